@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""Camera simulator: speaks the camera's protocols over real sockets on 127.0.0.1.
+
+Parts:
+  rtsp_part  - the RTSP streams (/h264, /hsub, /jpeg and the test mounts) through the GStreamer RTSP server
+Later parts (the CGI, the SD-card downloads, the firmware upload, talk-back) plug in through PARTS below:
+each part module offers add_arguments(parser) and start(args, log) and runs on its own threads or on the
+GLib main loop.
+
+Prints "READY" on standard output once every part listens. Every request is logged, one line each, to
+the file named by --log (secrets masked by the part that logs them).
+Run with Debian's /usr/bin/python3, which has the GStreamer bindings.
+"""
+import argparse
+import os
+import signal
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import camsim_log  # noqa: E402
+import rtsp_part  # noqa: E402
+
+PARTS = [rtsp_part]
+
+
+def main():
+    parser = argparse.ArgumentParser(description="camera simulator")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--log", default="", help="request log file (default: standard error)")
+    for part in PARTS:
+        part.add_arguments(parser)
+    args = parser.parse_args()
+    if not args.host.startswith("127.") and args.host not in ("localhost", "::1"):
+        parser.error("the simulator listens on loopback addresses only")
+
+    log = camsim_log.RequestLog(args.log)
+    stoppers = []
+    for part in PARTS:
+        stop = part.start(args, log)
+        if stop:
+            stoppers.append(stop)
+
+    done = threading.Event()
+
+    def on_signal(*_):
+        done.set()
+
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    print("READY", flush=True)
+    while not done.wait(0.5):
+        pass
+    for stop in reversed(stoppers):
+        try:
+            stop()
+        except Exception:  # noqa: BLE001 - shutting down anyway
+            pass
+    log.close()
+
+
+if __name__ == "__main__":
+    main()

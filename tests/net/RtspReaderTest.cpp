@@ -1,0 +1,306 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control/WindowMessages.h"
+#include "net/NetUtil.h"
+#include "net/RtspCtrl.h"
+#include "platform/Thread.h"
+#include "support/CamSim.h"
+#include "support/MessageRecorder.h"
+
+using testsupport::CamSim;
+using testsupport::MessageRecorder;
+
+namespace {
+
+struct Received {
+    uint8_t kind, key;
+    uint16_t width, height;
+    int32_t size;
+    uint32_t tick;
+    bool hasSps;
+};
+
+bool HasSps(const uint8_t* p, int n) {
+    for (int i = 0; i + 3 < n; ++i)
+        if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && (p[i + 3] & 0x1F) == 7) return true;
+    return false;
+}
+
+// An owner window with a packet sink, as a display window would be.
+class Owner : public MessageRecorder {
+public:
+    static void OnPacket(void* owner, StreamPacket* p) {
+        std::unique_ptr<StreamPacket> own(p);
+        auto* self = static_cast<Owner*>(owner);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->packets.push_back({p->kind, p->key, p->width, p->height, p->size, p->tick,
+                                 p->kind == MEDIA_H264 && HasSps(p->data.get(), p->size)});
+    }
+    size_t CountKind(uint8_t kind) {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t n = 0;
+        for (auto& r : packets) n += r.kind == kind;
+        return n;
+    }
+    size_t Total() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return packets.size();
+    }
+    std::vector<Received> Snapshot() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return packets;
+    }
+    std::mutex mutex;
+    std::vector<Received> packets;
+};
+
+std::unique_ptr<CNetUtil> OpenReader(Owner& owner, const QString& url, bool tcp, const QString& user = "",
+                                     const QString& password = "") {
+    auto holder = std::make_unique<CNetUtil>(0);
+    EXPECT_NE(holder->Ctrl()->Init(holder.get(), &owner, &Owner::OnPacket), 0);
+    holder->Ctrl()->useTcp = tcp ? 1 : 0;
+    EXPECT_EQ(holder->Ctrl()->Open(url, 554, user, password), 1);
+    return holder;
+}
+
+class RtspReader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sim_ = new CamSim;
+        ASSERT_TRUE(sim_->Start()) << sim_->Error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+    static CamSim* sim_;
+};
+CamSim* RtspReader::sim_ = nullptr;
+
+}  // namespace
+
+TEST_F(RtspReader, VideoAndAudioOverTcpAndUdp) {
+    struct Case {
+        const char* mount;
+        bool tcp;
+        uint8_t video, audio;
+    } cases[] = {
+        {"/h264", true, MEDIA_H264, MEDIA_G711A}, {"/h264", false, MEDIA_H264, MEDIA_G711A},
+        {"/jpeg", true, MEDIA_MJPEG, MEDIA_G711A}, {"/test/ulaw", false, MEDIA_H264, MEDIA_G711U},
+        {"/hsub", true, MEDIA_H264, MEDIA_G711A},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mount) + (c.tcp ? " tcp" : " udp"));
+        Owner owner;
+        auto holder = OpenReader(owner, sim_->RtspUrl(c.mount), c.tcp);
+        ASSERT_TRUE(platform::PumpUntil(
+            [&] { return owner.CountKind(c.video) >= 10 && owner.CountKind(c.audio) >= 5; }, 20000));
+        holder.reset();  // stops and joins
+        auto packets = owner.Snapshot();
+        bool sawKey = false;
+        for (const auto& p : packets) {
+            ASSERT_TRUE(p.kind == c.video || p.kind == c.audio);
+            EXPECT_GT(p.size, 0);
+            EXPECT_EQ(p.tick, 0u);
+            if (p.kind == c.audio) {
+                EXPECT_EQ(p.width, 8);
+                EXPECT_EQ(p.height, 8000);
+                EXPECT_EQ(p.key, 1);
+            } else {
+                sawKey |= p.key == 1;
+            }
+        }
+        EXPECT_TRUE(sawKey);
+        EXPECT_EQ(owner.Count(WM_STREAM_STATUS), 0u);
+    }
+}
+
+TEST_F(RtspReader, LastVideoStreamWinsAndUnsupportedAudioIsSkipped) {
+    {
+        Owner owner;
+        auto holder = OpenReader(owner, sim_->RtspUrl("/test/twovideo"), true);
+        ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_H264) >= 10; }, 20000));
+        holder.reset();
+        EXPECT_EQ(owner.CountKind(MEDIA_MJPEG), 0u);
+    }
+    {
+        Owner owner;
+        auto holder = OpenReader(owner, sim_->RtspUrl("/test/badaudio"), true);
+        ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_H264) >= 20; }, 20000));
+        holder.reset();
+        EXPECT_EQ(owner.Total(), owner.CountKind(MEDIA_H264));
+    }
+}
+
+TEST_F(RtspReader, ParameterSetsFromTheDescriptionPrecedeKeyFrames) {
+    Owner owner;
+    auto holder = OpenReader(owner, sim_->RtspUrl("/test/sdponly"), true);
+    ASSERT_TRUE(platform::PumpUntil(
+        [&] {
+            for (auto& p : owner.Snapshot())
+                if (p.key) return true;
+            return false;
+        },
+        20000));
+    holder.reset();
+    for (const auto& p : owner.Snapshot())
+        if (p.key) {
+            EXPECT_TRUE(p.hasSps);
+        }
+}
+
+TEST_F(RtspReader, CredentialsReachTheAuthenticatedMount) {
+    {
+        Owner owner;
+        auto holder = OpenReader(owner, sim_->RtspUrl("/test/auth"), true, "webmaster", "p@ss/w:rd");
+        ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_H264) >= 5; }, 20000));
+    }
+    {
+        Owner owner;
+        auto holder = OpenReader(owner, sim_->RtspUrl("/test/auth"), true, "webmaster", "wrong");
+        ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) == 1; }, 20000));
+        EXPECT_EQ(owner.Total(), 0u);
+        EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
+        EXPECT_EQ(owner.entries[0].lParam, reinterpret_cast<intptr_t>(holder->Ctrl()));
+    }
+    // the log never shows the password
+    for (const auto& line : sim_->LogLines()) EXPECT_FALSE(line.contains("p@ss")) << line.toStdString();
+}
+
+// A scripted RTSP peer for what the real server will not do: answer nothing, or answer up to PLAY
+// and then fall silent.
+class ScriptedRtspServer {
+public:
+    enum class Mode { NeverAnswer, SilentAfterPlay };
+    explicit ScriptedRtspServer(Mode mode) : mode_(mode) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        listen(listen_, 4);
+        thread_.Start([this] { Run(); });
+    }
+    ~ScriptedRtspServer() {
+        done_ = true;
+        shutdown(listen_, SHUT_RDWR);
+        thread_.Join();
+        close(listen_);
+    }
+    uint16_t Port() const { return port_; }
+    std::atomic<bool> played{false};
+
+private:
+    void Run() {
+        pollfd p{listen_, POLLIN, 0};
+        while (!done_) {
+            if (poll(&p, 1, 50) <= 0) continue;
+            int c = accept(listen_, nullptr, nullptr);
+            if (c < 0) continue;
+            Serve(c);
+            close(c);
+        }
+    }
+    void Serve(int c) {
+        std::string in;
+        char buf[2048];
+        pollfd p{c, POLLIN, 0};
+        while (!done_) {
+            if (poll(&p, 1, 50) <= 0) continue;
+            ssize_t n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            in.append(buf, n);
+            size_t end;
+            while ((end = in.find("\r\n\r\n")) != std::string::npos) {
+                std::string req = in.substr(0, end);
+                in.erase(0, end + 4);
+                if (mode_ == Mode::NeverAnswer) continue;
+                Answer(c, req);
+            }
+        }
+    }
+    void Answer(int c, const std::string& req) {
+        std::string cseq = "1";
+        size_t at = req.find("CSeq:");
+        if (at != std::string::npos) cseq = req.substr(at + 5, req.find("\r\n", at) - at - 5);
+        while (!cseq.empty() && cseq[0] == ' ') cseq.erase(0, 1);
+        std::string url = req.substr(req.find(' ') + 1);
+        url = url.substr(0, url.find(' '));
+        std::string head = "RTSP/1.0 200 OK\r\nCSeq: " + cseq + "\r\n";
+        std::string body;
+        if (req.rfind("OPTIONS", 0) == 0) {
+            head += "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n";
+        } else if (req.rfind("DESCRIBE", 0) == 0) {
+            body = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=silent\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                   "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
+            head += "Content-Type: application/sdp\r\nContent-Base: " + url + "/\r\n";
+        } else if (req.rfind("SETUP", 0) == 0) {
+            head += "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711\r\n";
+        } else if (req.rfind("PLAY", 0) == 0) {
+            head += "Session: 4711\r\n";
+            played = true;
+        }
+        head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        send(c, head.data(), head.size(), MSG_NOSIGNAL);
+    }
+    Mode mode_;
+    int listen_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> done_{false};
+    platform::Thread thread_;
+};
+
+TEST(RtspReaderFaults, StopDuringAnOpenThatGetsNoAnswerReturnsPromptly) {
+    ScriptedRtspServer server(ScriptedRtspServer::Mode::NeverAnswer);
+    Owner owner;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(server.Port()), true);
+    platform::PumpFor(200);
+    QElapsedTimer t;
+    t.start();
+    holder->Ctrl()->Stop();
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(owner.Total(), 0u);
+}
+
+TEST(RtspReaderFaults, SilenceAfterPlayEndsWithOneLossMessage) {
+    CRtspCtrl::SetTimeoutForTesting(800);
+    ScriptedRtspServer server(ScriptedRtspServer::Mode::SilentAfterPlay);
+    Owner owner;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(server.Port()), true);
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) >= 1; }, 15000));
+    platform::PumpFor(1500);
+    CRtspCtrl::SetTimeoutForTesting(10000);
+    EXPECT_TRUE(server.played.load());
+    EXPECT_EQ(owner.Count(WM_STREAM_STATUS), 1u);
+    EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
+    EXPECT_EQ(owner.Total(), 0u);
+}
+
+TEST(RtspReaderFaults, RefusedConnectionAndBadAddress) {
+    Owner owner;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(testsupport::FreePort()), true);
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) == 1; }, 15000));
+    // an address that does not split starts nothing and posts nothing
+    CNetUtil bad(0);
+    ASSERT_NE(bad.Ctrl()->Init(&bad, &owner, &Owner::OnPacket), 0);
+    EXPECT_EQ(bad.Ctrl()->Open("no-scheme//cam/h264", 554, "", ""), 0);
+    EXPECT_FALSE(bad.Ctrl()->IsOpened());
+    platform::PumpFor(100);
+    EXPECT_EQ(owner.Count(WM_STREAM_STATUS), 1u);
+}

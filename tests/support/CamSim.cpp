@@ -1,0 +1,107 @@
+#include "support/CamSim.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace testsupport {
+
+uint16_t FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        socklen_t len = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) port = ntohs(addr.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+CamSim::CamSim() {
+    QTemporaryDir dir;
+    dir.setAutoRemove(false);
+    tempDir_ = dir.path();
+    logPath_ = tempDir_ + "/camsim.log";
+}
+
+CamSim::~CamSim() {
+    Stop();
+    if (!tempDir_.isEmpty()) QDir(tempDir_).removeRecursively();
+}
+
+bool CamSim::Start(const Options& options) {
+    Stop();
+    options_ = options;
+    rtspPort_ = options.rtsp ? FreePort() : 0;
+    httpPort_ = options.http ? FreePort() : 0;
+    return Launch();
+}
+
+bool CamSim::Restart() {
+    Stop();
+    return Launch();
+}
+
+bool CamSim::Launch() {
+    process_ = std::make_unique<QProcess>();
+    QStringList args{QStringLiteral(ZELK_CAMSIM), "--host", "127.0.0.1", "--log", logPath_};
+    if (rtspPort_) args << "--rtsp-port" << QString::number(rtspPort_);
+    if (httpPort_) args << "--http-port" << QString::number(httpPort_);
+    args << options_.extraArgs;
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start("/usr/bin/python3", args);
+    if (!process_->waitForStarted(10000)) {
+        error_ = "camsim did not start: " + process_->errorString();
+        process_.reset();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray out;
+    while (timer.elapsed() < 30000) {
+        if (process_->waitForReadyRead(200)) out += process_->readAllStandardOutput();
+        if (out.contains("READY")) return true;
+        if (process_->state() == QProcess::NotRunning) break;
+    }
+    error_ = "camsim did not get ready; output: " + QString::fromUtf8(out);
+    Stop();
+    return false;
+}
+
+void CamSim::Stop() {
+    if (!process_) return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(5000)) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+    process_.reset();
+}
+
+bool CamSim::Running() const { return process_ && process_->state() == QProcess::Running; }
+
+QString CamSim::RtspUrl(const QString& mount) const {
+    return QStringLiteral("rtsp://127.0.0.1:%1%2").arg(rtspPort_).arg(mount);
+}
+
+QStringList CamSim::LogLines() const {
+    QFile f(logPath_);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace testsupport
