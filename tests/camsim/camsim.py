@@ -3,9 +3,9 @@
 
 Parts:
   rtsp_part  - the RTSP streams (/h264, /hsub, /jpeg and the test mounts) through the GStreamer RTSP server
-Later parts (the CGI, the SD-card downloads, the firmware upload, talk-back) plug in through PARTS below:
-each part module offers add_arguments(parser) and start(args, log) and runs on its own threads or on the
-GLib main loop.
+  http_part  - the camera's HTTP port: lenient request parsing, a route table, test scripting
+Each part module offers add_arguments(parser) and start(args, log) (returning a stop function or
+None); parts that answer HTTP paths register routes with http_part.add_route().
 
 Prints "READY" on standard output once every part listens. Every request is logged, one line each, to
 the file named by --log (secrets masked by the part that logs them).
@@ -20,9 +20,12 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import camsim_log  # noqa: E402
+import http_part  # noqa: E402
 import rtsp_part  # noqa: E402
 
-PARTS = [rtsp_part]
+# Parts that serve routes on the HTTP port import http_part and call add_route() when imported;
+# list them before http_part so that their routes exist when it starts.
+PARTS = [rtsp_part, http_part]
 
 
 def main():

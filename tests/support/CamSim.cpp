@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -27,6 +28,30 @@ uint16_t FreePort() {
     }
     ::close(fd);
     return port;
+}
+
+QByteArray RawExchange(uint16_t port, const QByteArray& request, int timeoutMs) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    QByteArray out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.constData(), request.size(), MSG_NOSIGNAL) == request.size()) {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.append(buf, n);
+        }
+    }
+    ::close(fd);
+    return out;
 }
 
 CamSim::CamSim() {
@@ -97,6 +122,18 @@ bool CamSim::Running() const { return process_ && process_->state() == QProcess:
 QString CamSim::RtspUrl(const QString& mount) const {
     return QStringLiteral("rtsp://127.0.0.1:%1%2").arg(rtspPort_).arg(mount);
 }
+
+QByteArray CamSim::Control(const QString& path, const QByteArray& body) {
+    QByteArray req = "POST " + path.toUtf8() + " HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) +
+                     "\r\n\r\n" + body;
+    QByteArray answer = RawExchange(httpPort_, req);
+    qsizetype at = answer.indexOf("\r\n\r\n");
+    if (!answer.startsWith("HTTP/1.0 200") || at < 0) return {};
+    return answer.mid(at + 4);
+}
+
+bool CamSim::Script(const QByteArray& json) { return Control("/_camsim/script", json) == "ok"; }
+bool CamSim::ClearScripts() { return Control("/_camsim/clear") == "ok"; }
 
 QStringList CamSim::LogLines() const {
     QFile f(logPath_);

@@ -9,6 +9,10 @@
 
 namespace testsupport {
 
+// Sends `request` as it stands to 127.0.0.1:port and returns everything the peer answers before it
+// closes (bounded by `timeoutMs`).
+QByteArray RawExchange(uint16_t port, const QByteArray& request, int timeoutMs = 10000);
+
 // A free TCP port on 127.0.0.1 (bound and released; the simulator takes it right after).
 uint16_t FreePort();
 
@@ -36,6 +40,13 @@ public:
     QString LogPath() const { return logPath_; }
     QStringList LogLines() const;
     QString Error() const { return error_; }
+
+    // Test scripting on the HTTP port (see camsim/http_part.py): adds one script, e.g.
+    // {"prefix": "/Basic.cgi", "action": "delay", "ms": 2000}; ClearScripts drops them all.
+    bool Script(const QByteArray& json);
+    bool ClearScripts();
+    // POSTs `body` to a control path under /_camsim/ and returns the answer's body (empty on failure).
+    QByteArray Control(const QString& path, const QByteArray& body = {});
 
 private:
     bool Launch();
