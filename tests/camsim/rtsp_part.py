@@ -9,6 +9,7 @@ Mounts:
   /test/badaudio  H.264 with L16 audio (a codec the player does not play)
   /test/sdponly   H.264 whose parameter sets travel only in the session description
   /test/auth      H.264 behind basic authentication (--auth-user / --auth-password)
+  /test/mpeg4     MPEG-4 Part 2 video read from --mpeg4-file (an AVI the test makes with ffmpeg), when given
   /test/big       H.264 at --big-size (default 1920x1080) 30 fps, for benchmarks
 """
 import threading
@@ -62,7 +63,7 @@ def l16(n):
 
 def mounts(args):
     bw, bh = (int(v) for v in args.big_size.split("x"))
-    return {
+    table = {
         "/h264": [h264(0, 640, 360, 25), alaw(1)],
         "/hsub": [h264(0, 320, 180, 15), alaw(1)],
         "/jpeg": [mjpeg(0, 640, 360, 15), alaw(1)],
@@ -73,6 +74,12 @@ def mounts(args):
         "/test/auth": [h264(0, 320, 180, 25)],
         "/test/big": [h264(0, bw, bh, 30)],
     }
+    if args.mpeg4_file:
+        # A live MPEG-4 encoder branch gives the RTSP client no video here; a file made by ffmpeg does.
+        table["/test/mpeg4"] = [
+            "filesrc location=\"%s\" ! avidemux ! mpeg4videoparse config-interval=-1 ! "
+            "rtpmp4vpay name=pay0 pt=96 config-interval=1" % args.mpeg4_file]
+    return table
 
 
 def add_arguments(parser):
@@ -80,6 +87,7 @@ def add_arguments(parser):
     parser.add_argument("--auth-user", default="webmaster")
     parser.add_argument("--auth-password", default="p@ss/w:rd")
     parser.add_argument("--big-size", default="1920x1080")
+    parser.add_argument("--mpeg4-file", default="", help="MPEG-4 Part 2 AVI served at /test/mpeg4")
 
 
 def _client_connected(log):

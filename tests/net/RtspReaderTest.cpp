@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -176,6 +178,31 @@ TEST_F(RtspReader, CredentialsReachTheAuthenticatedMount) {
     }
     // the log never shows the password
     for (const auto& line : sim_->LogLines()) EXPECT_FALSE(line.contains("p@ss")) << line.toStdString();
+}
+
+TEST(RtspReaderMpeg4, PacketsOfAnMpeg4StreamCarryKind3) {
+    QTemporaryDir dir;
+    QString file = dir.filePath("m4.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "10",
+                            "-c:v", "mpeg4", "-g", "25", "-bf", "0", file});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+    CamSim sim;
+    CamSim::Options o;
+    o.extraArgs = {"--mpeg4-file", file};
+    ASSERT_TRUE(sim.Start(o)) << sim.Error().toStdString();
+    Owner owner;
+    auto holder = OpenReader(owner, sim.RtspUrl("/test/mpeg4"), true);
+    auto sawKey = [&] {
+        for (const auto& p : owner.Snapshot())
+            if (p.key == 1) return true;
+        return false;
+    };
+    // key frames come once every 25 packets
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_MPEG4) >= 10 && sawKey(); }, 20000));
+    holder.reset();
+    EXPECT_EQ(owner.Total(), owner.CountKind(MEDIA_MPEG4));
 }
 
 // A scripted RTSP peer for what the real server will not do: answer nothing, or answer up to PLAY
