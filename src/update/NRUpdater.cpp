@@ -1,7 +1,5 @@
 #include "update/NRUpdater.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <thread>
 
@@ -51,11 +49,7 @@ void CNRUpdater::Post(int32_t status, int32_t percent) {
                           platform::MakePayload<UpdateProgress>(p));
 }
 
-void CNRUpdater::ClosePackage() {
-    if (package_) std::fclose(package_);
-    package_ = nullptr;
-    packageOpen_ = false;
-}
+void CNRUpdater::ClosePackage() { package_.Close(); }
 
 int64_t CNRUpdater::GetRequestSize(int slot, int ordinal) const {
     const UpdatePackageHeader& h = entries_[slot];
@@ -65,21 +59,14 @@ int64_t CNRUpdater::GetRequestSize(int slot, int ordinal) const {
 }
 
 int CNRUpdater::Start() {
-    if (uploading_ || packageOpen_) return 0;
+    if (uploading_ || package_.IsOpen()) return 0;
     auto fail = [this]() {
         ClosePackage();
         Post(UpdateProgress::Failed, lastPercent_);
         return 0;
     };
-    package_ = std::fopen(packagePath_.c_str(), "rbe");
-    if (!package_) return fail();
-    packageOpen_ = true;
-    struct stat st {};
-    packageSize_ = ::fstat(::fileno(package_), &st) == 0 ? int64_t(st.st_size) : 0;
-
-    uint8_t heads[kUpdateHeaderSize * kUpdateSlots];
-    if (std::fread(heads, 1, sizeof heads, package_) != sizeof heads) return fail();
-    ParsePackageHeaders(heads, sizeof heads, entries_);
+    if (!package_.Open(packagePath_)) return fail();
+    for (int i = 0; i < kUpdateSlots; ++i) entries_[i] = package_.Header(i);
     entryCount_ = 0;
     int absent = 0;
     for (const auto& e : entries_) (e.Present() ? entryCount_ : absent)++;
@@ -125,10 +112,8 @@ void CNRUpdater::UploadThread() {
 bool CNRUpdater::BuildRequest(uint32_t dataOffset, int slot, int ordinal) {
     const UpdatePackageHeader& h = entries_[slot];
     // The data must lie inside the package; a header that says otherwise is a damaged package.
-    if (int64_t(dataOffset) + int64_t(h.size) > packageSize_) return false;
-    std::vector<uint8_t> data(h.size);
-    if (::ftello(package_) != off_t(dataOffset) && ::fseeko(package_, off_t(dataOffset), SEEK_SET) != 0) return false;
-    if (std::fread(data.data(), 1, data.size(), package_) != data.size()) return false;
+    std::vector<uint8_t> data;
+    if (!package_.ReadData(dataOffset, h.size, &data)) return false;
     body_ = BuildUploadBody(h, slot, ordinal, entryCount_, data.data(), data.size());
     headBlock_ = UploadHeadBlock(UploadHeadText(host_, int64_t(body_.size())));
     return true;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,9 +72,7 @@ private:
     std::atomic<int32_t> lastPercent_{0};
     std::string host_;
     int port_ = 0;
-    bool packageOpen_ = false;
-    FILE* package_ = nullptr;
-    int64_t packageSize_ = 0;
+    UpdatePackageFile package_;
     std::string packagePath_;
     int entryCount_ = 0;
     UpdatePackageHeader entries_[kUpdateSlots];

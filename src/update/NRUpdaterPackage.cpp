@@ -1,5 +1,7 @@
 #include "update/NRUpdaterPackage.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -107,4 +109,36 @@ bool ParsePackageHeaders(const uint8_t* bytes, size_t size, UpdatePackageHeader 
     if (size < kUpdateHeaderSize * kUpdateSlots) return false;
     for (int i = 0; i < kUpdateSlots; ++i) out[i] = UpdatePackageHeader::FromBytes(bytes + i * kUpdateHeaderSize);
     return true;
+}
+
+bool UpdatePackageFile::Open(const std::string& path) {
+    Close();
+    file_ = std::fopen(path.c_str(), "rbe");
+    if (!file_) return false;
+    struct stat st {};
+    size_ = ::fstat(::fileno(file_), &st) == 0 ? int64_t(st.st_size) : 0;
+    uint8_t heads[kUpdateHeaderSize * kUpdateSlots];
+    if (std::fread(heads, 1, sizeof heads, file_) != sizeof heads) return false;
+    return ParsePackageHeaders(heads, sizeof heads, headers_);
+}
+
+void UpdatePackageFile::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    size_ = 0;
+    for (auto& h : headers_) h = UpdatePackageHeader{};
+}
+
+int UpdatePackageFile::PresentCount() const {
+    int n = 0;
+    for (const auto& h : headers_) n += h.Present();
+    return n;
+}
+
+bool UpdatePackageFile::ReadData(uint32_t offset, uint32_t size, std::vector<uint8_t>* out) {
+    out->clear();
+    if (!file_ || int64_t(offset) + int64_t(size) > size_) return false;
+    if (::ftello(file_) != off_t(offset) && ::fseeko(file_, off_t(offset), SEEK_SET) != 0) return false;
+    out->resize(size);
+    return std::fread(out->data(), 1, size, file_) == size;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,3 +58,28 @@ std::vector<uint8_t> BuildUploadBody(const UpdatePackageHeader& header, int slot
 
 // Reads the three headers from the start of a package; false when fewer than 276 bytes are given.
 bool ParsePackageHeaders(const uint8_t* bytes, size_t size, UpdatePackageHeader out[kUpdateSlots]);
+
+// The package file: its three headers and each present entry's data, every offset and size checked
+// against what the file holds before anything is allocated for it.
+class UpdatePackageFile {
+public:
+    UpdatePackageFile() = default;
+    UpdatePackageFile(const UpdatePackageFile&) = delete;
+    UpdatePackageFile& operator=(const UpdatePackageFile&) = delete;
+    ~UpdatePackageFile() { Close(); }
+
+    // Opens `path` (UTF-8) and reads the headers; false when it cannot be opened or is shorter than
+    // the three headers (the file stays open in that case until Close).
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    const UpdatePackageHeader& Header(int slot) const { return headers_[slot]; }
+    int PresentCount() const;
+    // Reads `size` bytes at `offset`; false when they are not all in the file.
+    bool ReadData(uint32_t offset, uint32_t size, std::vector<uint8_t>* out);
+
+private:
+    FILE* file_ = nullptr;
+    int64_t size_ = 0;
+    UpdatePackageHeader headers_[kUpdateSlots];
+};
