@@ -123,13 +123,6 @@ std::vector<std::unique_ptr<StreamPacket>> ReadAll(AviFileReader& r, size_t limi
     return out;
 }
 
-std::vector<Packet> Filter(const std::vector<Packet>& all, bool video) {
-    std::vector<Packet> out;
-    for (const auto& p : all)
-        if (p.video == video) out.push_back(p);
-    return out;
-}
-
 class AviFileReaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -224,8 +217,7 @@ TEST_F(AviFileReaderTest, FfmpegFilesMatchLibavformatPacketForPacket) {
                 mine.pop_back();
             }
         }
-        EXPECT_EQ(Filter(mine, true), Filter(theirs, true));
-        EXPECT_EQ(Filter(mine, false), Filter(theirs, false));
+        EXPECT_EQ(mine, theirs);  // the same chunks in the same order
         int video = 0;
         for (const auto& p : ours) {
             if (!IsVideoKind(p->kind)) continue;
