@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/com/ComModule.h"
 #include "platform/com/ComRegistry.h"
+#include "ui/LangString.h"
 
 using namespace platform;
 
@@ -22,12 +23,7 @@ namespace {
 const QString kOptions = QStringLiteral("Options");
 const QString kLanguageIdentify = QStringLiteral("Language Identify");
 
-uint16_t g_moduleLanguageId = 1033;
-int32_t g_moduleLanguageIndex = 0;
-
 CZelkLivePlayerApp theApp;
-
-int32_t LanguageIndexOf(uint16_t id) { return id == 1042 ? 1 : id == 1049 ? 2 : 0; }
 
 }  // namespace
 
@@ -35,15 +31,15 @@ bool CZelkLivePlayerApp::InitInstance() {
     // Sockets need no start-up here; the settings store is the application profile "ZelkLivePlayer".
     started_ = true;
     int id = Settings::ReadInt(kOptions, kLanguageIdentify, 1033);
-    g_moduleLanguageId = static_cast<uint16_t>(id & 0xFFFF);
-    g_moduleLanguageIndex = LanguageIndexOf(g_moduleLanguageId);
+    g_LanguageId = static_cast<uint16_t>(id & 0xFFFF);
+    g_LanguageIndex = LanguageIndexOf(g_LanguageId);
     return true;
 }
 
 int CZelkLivePlayerApp::ExitInstance() {
     if (!started_) return 0;
     started_ = false;
-    Settings::WriteInt(kOptions, kLanguageIdentify, g_moduleLanguageId);
+    Settings::WriteInt(kOptions, kLanguageIdentify, g_LanguageId);
     return 0;
 }
 
@@ -54,24 +50,12 @@ CZelkLivePlayerApp& ZelkLivePlayerApp() {
     return theApp;
 }
 
-uint16_t ModuleLanguageId() { return g_moduleLanguageId; }
-void SetModuleLanguageId(uint16_t id) { g_moduleLanguageId = id; }
-int32_t ModuleLanguageIndex() { return g_moduleLanguageIndex; }
-
 QString ModuleFileVersion() { return QStringLiteral(ZELK_VERSION); }
 
 QString ModuleString(int id) {
-    bool korean = ModuleLanguageId() == 1042;
-    bool russian = ModuleLanguageId() == 1049;
-    switch (id) {
-        case IDS_ZELKLIVEPLAYER: return QStringLiteral("ZelkLivePlayer Control");
-        case IDS_ZELKLIVEPLAYER_PPG: return QStringLiteral("ZelkLivePlayer Property Page");
-        case IDS_ZELKLIVEPLAYER_PPG_CAPTION:
-            return korean    ? QStringLiteral("일반")
-                   : russian ? QStringLiteral("Общие")
-                             : QStringLiteral("General");
-        default: return QString();
-    }
+    QString text;
+    LoadLangString(text, id);
+    return text;
 }
 
 QString ModulePath() {

@@ -8,7 +8,8 @@
 
 class CZelkLivePlayerApp {
 public:
-    // Reads the interface language from the settings store. Runs once, on the module's first use.
+    // Reads the interface language from the settings store into g_LanguageId and g_LanguageIndex.
+    // Runs on the module's first use.
     bool InitInstance();
     // Writes the language back. Runs when the host may unload the library, or at the end of the
     // process, when the module was started.
@@ -22,12 +23,6 @@ private:
 
 // The application object, started on first use.
 CZelkLivePlayerApp& ZelkLivePlayerApp();
-
-// The language the interface uses (1033, 1042 or 1049) and the language index fixed at module start
-// (0 English, 1 Korean, 2 Russian).
-uint16_t ModuleLanguageId();
-void SetModuleLanguageId(uint16_t id);
-int32_t ModuleLanguageIndex();
 
 // The module's file version text, as the build names it ("1.0.0.1").
 QString ModuleFileVersion();

@@ -7,6 +7,7 @@
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerIds.h"
 #include "platform/Settings.h"
+#include "ui/LangString.h"
 
 using namespace platform;
 
@@ -244,13 +245,13 @@ void CZelkLivePlayerCtrl::SetUserID(const QString*) {
 }
 
 long CZelkLivePlayerCtrl::GetIntLanguage() const {
-    uint16_t id = ModuleLanguageId();
+    uint16_t id = g_LanguageId;
     return id == 1042 ? 1 : id == 1049 ? 2 : 0;
 }
 
 void CZelkLivePlayerCtrl::SetIntLanguage(long value) {
     uint16_t id = value == 1 ? 1042 : value == 2 ? 1049 : 1033;
-    SetModuleLanguageId(id);
+    g_LanguageId = id;
     Settings::WriteInt(QStringLiteral("Options"), QStringLiteral("Language Identify"), id);
     SetModifiedFlag();
 }

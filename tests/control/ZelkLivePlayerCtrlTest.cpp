@@ -6,6 +6,7 @@
 #include "control/ZelkLivePlayerCtrl.h"
 #include "control/ZelkLivePlayerIds.h"
 #include "platform/Settings.h"
+#include "ui/LangString.h"
 
 using namespace platform;
 
@@ -140,19 +141,19 @@ TEST(ModuleTest, LanguageIsReadAtStartAndWrittenBackAtExit) {
         app.ExitInstance();
         Settings::WriteInt("Options", "Language Identify", r.stored);
         app.InitInstance();
-        EXPECT_EQ(ModuleLanguageId(), r.id) << r.stored;
-        EXPECT_EQ(ModuleLanguageIndex(), r.index) << r.stored;
+        EXPECT_EQ(g_LanguageId, r.id) << r.stored;
+        EXPECT_EQ(g_LanguageIndex, r.index) << r.stored;
     }
     // The index is fixed at start; the id written back at exit is the current one.
     app.ExitInstance();
     Settings::WriteInt("Options", "Language Identify", 1049);
     app.InitInstance();
-    SetModuleLanguageId(1042);
-    EXPECT_EQ(ModuleLanguageIndex(), 2);
+    g_LanguageId = 1042;
+    EXPECT_EQ(g_LanguageIndex, 2);
     app.ExitInstance();
     EXPECT_EQ(Settings::ReadInt("Options", "Language Identify", 0), 1042);
     app.InitInstance();
-    SetModuleLanguageId(1033);
+    g_LanguageId = 1033;
 }
 
 TEST(ModuleTest, VersionComparisonLooksForALowerPiece) {

@@ -172,6 +172,15 @@ TEST_F(HostFixture, LanguageWritesTheSettingsStoreAtOnce) {
     }
     EXPECT_EQ(Eval("player.intlanguage = null"), Err(DISP_E_TYPEMISMATCH));
 
+    // Texts loaded afterwards come in the new language.
+    Eval("player.intlanguage = 1");
+    ComPtr<IOleObject> ole;
+    ASSERT_EQ(ComPtr<IUnknown>::Share(session_->Site().Unknown()).As(IID_IOleObject, &ole), S_OK);
+    QString type;
+    ole->GetUserType(&type);
+    EXPECT_EQ(type, QString::fromUtf8("ZelkLivePlayer 컨트롤"));
+    ole.Reset();
+
     // The next load of the library starts in the stored language.
     Eval("player.intlanguage = 1");
     session_->Shutdown();
