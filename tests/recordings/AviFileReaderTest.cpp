@@ -380,9 +380,10 @@ TEST_F(AviFileReaderTest, ChunksAreClassifiedByIdThenPayload) {
         {"00dc", Bytes({0xFF})},                 // shorter than the JPEG signature
         {"00dc", ""},                            // empty chunk
         {"01wb", std::string(161, '\x55')},      // odd size, padded
+        {"ix00", Bytes({4, 0, 0, 0, 1})},       // a standard index chunk, odd size too
         {"00dc", Bytes({0xFF, 0xD8, 0xFF, 0xE0})},
     };
-    const Expect expect[] = {{2, 0}, {2, 1}, {2, 1}, {5, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {1, 1}};
+    const Expect expect[] = {{2, 0}, {2, 1}, {2, 1}, {5, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {1, 1}};
     for (bool index : {true, false}) {
         SCOPED_TRACE(index ? "idx1" : "byte scan");
         spec.index = index;
