@@ -19,13 +19,7 @@ CAudioCapture::CAudioCapture()
     : sender_(std::make_unique<CAudioSender>()),
       encoder_(std::make_unique<CAudioEncoder>()),
       output_(std::make_unique<uint8_t[]>(kOutputBytes)) {
-    format_.formatTag = platform::WAVE_FORMAT_ALAW;
-    format_.channels = 1;
-    format_.samplesPerSec = 8000;
-    format_.avgBytesPerSec = 8000;
-    format_.blockAlign = 1;
-    format_.bitsPerSample = 8;
-    format_.extraSize = 0;
+    format_ = platform::MakeWaveFormat(platform::WAVE_FORMAT_ALAW, 8000, 8);
     encoder_->Init(kOutputBytes);
 }
 

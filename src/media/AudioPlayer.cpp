@@ -58,16 +58,9 @@ int CAudioRing::Count() const {
 
 // ---- CWaveOutPlayer ----
 
-CWaveOutPlayer::CWaveOutPlayer() {
+CWaveOutPlayer::CWaveOutPlayer()
     // The stream's G.711 is expanded here, so the device plays 16-bit linear.
-    format_.formatTag = platform::WAVE_FORMAT_PCM;
-    format_.channels = 1;
-    format_.samplesPerSec = 8000;
-    format_.avgBytesPerSec = 16000;
-    format_.blockAlign = 2;
-    format_.bitsPerSample = 16;
-    format_.extraSize = 0;
-}
+    : format_(platform::MakeWaveFormat(platform::WAVE_FORMAT_PCM, 8000, 16)) {}
 
 CWaveOutPlayer::~CWaveOutPlayer() { Close(); }
 

@@ -68,20 +68,25 @@ bool AviFileReader::Peek4(uint32_t* value) {
     return ok;
 }
 
-int AviFileReader::Open(const std::string& path) {
-    Close();
+bool AviFileReader::OpenFile(const std::string& path) {
+    CloseFile();
     file_ = std::fopen(path.c_str(), "rbe");
-    if (!file_) {
-        Close();
-        return 0;
-    }
     struct stat st {};
-    if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return 0;
+    if (!file_ || ::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+        CloseFile();
+        return false;
     }
     fileSize_ = static_cast<int64_t>(st.st_size);
     path_ = path;
+    return true;
+}
+
+int AviFileReader::Open(const std::string& path) {
+    Close();
+    if (!OpenFile(path)) {
+        Close();
+        return 0;
+    }
     streamType_ = 0;
 
     uint32_t first = 0;
@@ -271,15 +276,10 @@ AviFilePosition AviFileReader::CurrentPosition() const {
 void AviFileReader::CloseFileHandle() { CloseFile(); }
 
 int AviFileReader::OpenAt(const std::string& path, const AviFilePosition& position) {
-    CloseFile();
-    file_ = std::fopen(path.c_str(), "rbe");
-    if (!file_) {
+    if (!OpenFile(path)) {
         Close();
         return 0;
     }
-    struct stat st {};
-    if (::fstat(::fileno(file_), &st) == 0) fileSize_ = static_cast<int64_t>(st.st_size);
-    path_ = path;
     SeekTo(position.offset);
     indexPosition_ = position.indexPosition;
     return 1;

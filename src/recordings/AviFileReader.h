@@ -72,6 +72,7 @@ public:
 
 private:
     enum class Level { Top, HeaderList, StreamList };
+    bool OpenFile(const std::string& path);  // opens a regular file and notes its size
     void CloseFile();
     int64_t Tell() const;
     bool SeekTo(int64_t offset);

@@ -123,13 +123,6 @@ std::vector<std::unique_ptr<StreamPacket>> ReadAll(AviFileReader& r, size_t limi
     return out;
 }
 
-std::vector<Packet> Filter(const std::vector<Packet>& all, bool video) {
-    std::vector<Packet> out;
-    for (const auto& p : all)
-        if (p.video == video) out.push_back(p);
-    return out;
-}
-
 class AviFileReaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -224,8 +217,7 @@ TEST_F(AviFileReaderTest, FfmpegFilesMatchLibavformatPacketForPacket) {
                 mine.pop_back();
             }
         }
-        EXPECT_EQ(Filter(mine, true), Filter(theirs, true));
-        EXPECT_EQ(Filter(mine, false), Filter(theirs, false));
+        EXPECT_EQ(mine, theirs);  // the same chunks in the same order
         int video = 0;
         for (const auto& p : ours) {
             if (!IsVideoKind(p->kind)) continue;
@@ -388,9 +380,10 @@ TEST_F(AviFileReaderTest, ChunksAreClassifiedByIdThenPayload) {
         {"00dc", Bytes({0xFF})},                 // shorter than the JPEG signature
         {"00dc", ""},                            // empty chunk
         {"01wb", std::string(161, '\x55')},      // odd size, padded
+        {"ix00", Bytes({4, 0, 0, 0, 1})},       // a standard index chunk, odd size too
         {"00dc", Bytes({0xFF, 0xD8, 0xFF, 0xE0})},
     };
-    const Expect expect[] = {{2, 0}, {2, 1}, {2, 1}, {5, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {1, 1}};
+    const Expect expect[] = {{2, 0}, {2, 1}, {2, 1}, {5, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {1, 1}};
     for (bool index : {true, false}) {
         SCOPED_TRACE(index ? "idx1" : "byte scan");
         spec.index = index;

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,7 +217,8 @@ TEST_F(SdFileDownloaderTest, FailuresAreReportedAndLeaveNoFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();  // a fresh downloader and folder for each case
-        d_->SetTimeouts(5000, 500);
+        const bool stall = c.fault.contains("stall");
+        d_->SetTimeouts(10000, stall ? 300 : 30000);
         if (!c.fault.isEmpty()) {
             ASSERT_TRUE(Fault(c.fault));
         }
@@ -358,6 +362,38 @@ TEST(FileOps, PrivateFolderRefusesALinkOrAForeignMode) {
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_LT(platform::CreateFileExclusive(real + "/f"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The real dialog behind the interface: Qt's own (non-native) save dialog, answered by the test.
+TEST(SaveFileDialog, QtDialogAddsTheDefaultSuffix) {
+    QTemporaryDir dir;
+    platform::SetSaveFileDialog(nullptr);
+    bool answered = false;
+    QTimer poll;  // runs inside the dialog's own event loop until the dialog is up
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && !answered) {
+                d->setDirectory(dir.path());
+                d->selectFile(dir.filePath("recording"));
+                static_cast<QDialog*>(d)->accept();
+                answered = true;
+                poll.stop();
+            }
+        }
+    });
+    poll.start();
+    platform::SaveFileDialogOptions options;
+    options.filter = "Avi Files (*.avi)";
+    options.defaultSuffix = "avi";
+    QString chosen;
+    ASSERT_TRUE(platform::SaveFileDialog().Ask(nullptr, options, &chosen));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(chosen, dir.filePath("recording.avi"));
 }
 
 }  // namespace

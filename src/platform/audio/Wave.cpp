@@ -17,6 +17,18 @@ void QuietHandler(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
+WaveFormat MakeWaveFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample, uint16_t channels) {
+    WaveFormat f;
+    f.formatTag = formatTag;
+    f.channels = channels;
+    f.samplesPerSec = samplesPerSec;
+    f.bitsPerSample = bitsPerSample;
+    f.blockAlign = static_cast<uint16_t>(channels * bitsPerSample / 8);
+    f.avgBytesPerSec = samplesPerSec * f.blockAlign;
+    f.extraSize = 0;
+    return f;
+}
+
 QString WaveOutDeviceName() {
     return Settings::ReadString(QStringLiteral("Options"), QStringLiteral("Audio Output Device"),
                                 QStringLiteral("default"));

@@ -22,6 +22,9 @@ struct WaveFormat {
     uint16_t extraSize = 0;
 };
 
+// A format of `channels` x `bitsPerSample` at `samplesPerSec`, its block and byte rates worked out.
+WaveFormat MakeWaveFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample, uint16_t channels = 1);
+
 // Header flags.
 constexpr uint32_t WHDR_DONE = 0x1;
 constexpr uint32_t WHDR_PREPARED = 0x2;

@@ -147,6 +147,15 @@ QString GetWindowText(const QWidget* w) {
     return QtText(w);
 }
 
+uintptr_t MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    uintptr_t f = 0;
+    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
+    if (modifiers & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
+}
+
 WindowBase* FromHandle(HWND h) {
     // Windows are only looked up on the UI thread, where they are created and destroyed.
     if (!IsWindow(h)) return nullptr;

@@ -29,6 +29,12 @@ constexpr uint32_t WM_LBUTTONUP = 0x0202;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 
+// Window styles the controls read.
+constexpr uint32_t WS_CHILD = 0x40000000;
+constexpr uint32_t WS_VISIBLE = 0x10000000;
+constexpr uint32_t WS_DISABLED = 0x08000000;
+constexpr uint32_t WS_TABSTOP = 0x00010000;
+
 // Mouse key flags of the mouse messages.
 constexpr uintptr_t MK_LBUTTON = 0x0001;
 constexpr uintptr_t MK_RBUTTON = 0x0002;
@@ -145,6 +151,9 @@ bool PostNotifyParent(QWidget* control, uint16_t code);
 // The window text of any widget (a window's own when it keeps one).
 void SetWindowText(QWidget* w, const QString& text);
 QString GetWindowText(const QWidget* w);
+
+// The mouse key flags of a Qt mouse event's buttons and modifiers.
+uintptr_t MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
 // Resolves the colours of `control` for a request of `kind`: its own handler, then its parent's.
 CtlColorResult QueryCtlColor(QWidget* control, int kind);
