@@ -8,6 +8,11 @@
 #include "control/WindowMessages.h"
 #include "platform/Message.h"
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace cgitest {
 
 // Runs `code` with Debian's Python and returns its standard output without the trailing newline.
