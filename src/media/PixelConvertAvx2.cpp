@@ -175,10 +175,7 @@ const SimdKernels& Avx2Kernels() {
 #else
 
 namespace pixelconvert {
-const SimdKernels& Avx2Kernels() {
-    static constexpr SimdKernels kKernels = {};
-    return kKernels;
-}
+const SimdKernels& Avx2Kernels() { return kNoSimdKernels; }
 }  // namespace pixelconvert
 
 #endif
