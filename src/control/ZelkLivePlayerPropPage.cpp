@@ -17,23 +17,6 @@ CZelkLivePlayerPropPage::~CZelkLivePlayerPropPage() {
     ComModule::ObjectDestroyed();
 }
 
-HRESULT CZelkLivePlayerPropPage::QueryInterface(const Guid& iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPropertyPage) {
-        *out = static_cast<IPropertyPage*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t CZelkLivePlayerPropPage::Release() {
-    uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
 HRESULT CZelkLivePlayerPropPage::GetPageInfo(QString* title, QSize* size) {
     if (!title || !size) return E_POINTER;
     *title = ModuleString(IDS_ZELKLIVEPLAYER_PPG_CAPTION);

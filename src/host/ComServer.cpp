@@ -5,8 +5,7 @@
 using namespace platform;
 
 QString HResultText(HRESULT hr) {
-    return QStringLiteral("0x%1").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0')).toUpper().replace(
-        QLatin1String("0X"), QLatin1String("0x"));
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 std::unique_ptr<ComServer> ComServer::Load(const QString& path, QString* error) {

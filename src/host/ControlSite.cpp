@@ -2,31 +2,19 @@
 
 #include <QWidget>
 
+#include "platform/com/ComObject.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/com/PropertyBag.h"
 
 using namespace platform;
 
 // Receives the control's events.
-class ControlSite::Sink final : public IDispatch {
+class ControlSite::Sink final : public ComObject<IDispatch> {
 public:
     Sink(ControlSite* owner, const Guid& iid) : owner_(owner), iid_(iid) {}
     void Detach() { owner_ = nullptr; }
     HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == iid_) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        uint32_t n = --refs_;
-        if (n == 0) delete this;
-        return n;
+        return AnswerQuery<IDispatch>(this, iid, {IID_IDispatch, iid_}, out);
     }
     HRESULT GetTypeInfoCount(unsigned* count) override {
         if (count) *count = 0;
@@ -42,31 +30,12 @@ public:
 private:
     ControlSite* owner_;
     Guid iid_;
-    uint32_t refs_ = 1;
 };
 
 // The client site the control is given before it is loaded.
-class ControlSite::Site final : public IUnknown {
+class ControlSite::Site final : public ComObject<IUnknown> {
 public:
-    HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown) {
-            *out = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        uint32_t n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-
-private:
-    uint32_t refs_ = 1;
+    HRESULT QueryInterface(const Guid& iid, void** out) override { return AnswerQuery<IUnknown>(this, iid, {}, out); }
 };
 
 namespace {

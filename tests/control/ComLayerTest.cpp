@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/com/ComObject.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/PropertyBag.h"
@@ -112,27 +113,15 @@ TEST(DispatchTableTest, LooksUpWithoutCaseChecksKindsAndWrapsControlErrors) {
 namespace {
 
 // A sink that records what it receives and runs an action on each event.
-class TestSink final : public IDispatch {
+class TestSink final : public ComObject<IDispatch> {
 public:
     TestSink(std::vector<std::string>* log, std::string name, int* alive) : log_(log), name_(std::move(name)), alive_(alive) {
         ++*alive_;
     }
-    ~TestSink() { --*alive_; }
+    ~TestSink() override { --*alive_; }
     std::function<void(int32_t)> onEvent;
     HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        uint32_t n = --refs_;
-        if (!n) delete this;
-        return n;
+        return AnswerQuery<IDispatch>(this, iid, {IID_IDispatch}, out);
     }
     HRESULT GetTypeInfoCount(unsigned*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(unsigned, TypeInfo*) override { return E_NOTIMPL; }
@@ -147,7 +136,6 @@ private:
     std::vector<std::string>* log_;
     std::string name_;
     int* alive_;
-    uint32_t refs_ = 1;
 };
 
 class Owner final : public IUnknown {

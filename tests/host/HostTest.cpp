@@ -63,6 +63,33 @@ TEST_F(HostFixture, RegistrationWritesTheIdentitiesAndUnregistrationRemovesTheFi
     EXPECT_EQ(RegisterLibrary(QStringLiteral("/nonexistent/lib.so"), false, Collector()), 1);
 }
 
+TEST_F(HostFixture, RegistrationFailuresGiveTheSelfRegistrationCodes) {
+    // A registration folder that cannot be made: below a plain file.
+    QFile blocker(registry_.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("ZELK_REGISTRY_DIR", (registry_.path() + "/file/registry").toUtf8());
+    lines_.clear();
+    EXPECT_EQ(RegisterLibrary(QStringLiteral(ZELK_CONTROL_LIBRARY), false, Collector()), 1);
+    EXPECT_EQ(RegisterLibrary(QStringLiteral(ZELK_CONTROL_LIBRARY), true, Collector()), 1);
+    ASSERT_EQ(lines_.size(), 2);
+    EXPECT_TRUE(lines_[0].startsWith("registration of ") && lines_[0].endsWith(" failed (0x80040200)"))
+        << lines_[0].toStdString();
+    EXPECT_TRUE(lines_[1].endsWith(" failed (0x80040200)")) << lines_[1].toStdString();
+
+    // A registration file that cannot be read is not overwritten.
+    qputenv("ZELK_REGISTRY_DIR", registry_.path().toUtf8());
+    QFile broken(ComRegistry::FilePath());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("{ not json");
+    broken.close();
+    EXPECT_EQ(RegisterLibrary(QStringLiteral(ZELK_CONTROL_LIBRARY), false, Collector()), 1);
+    ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(broken.readAll(), "{ not json");
+    broken.close();
+    QFile::remove(ComRegistry::FilePath());
+}
+
 TEST_F(HostFixture, CreatesByProgIdAnyCaseAndByClassId) {
     for (const QString& id : {kProgId, kProgId.toLower(), kClsid}) {
         SCOPED_TRACE(id.toStdString());

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/com/ComObject.h"
+
 namespace platform {
 
 ConnectionPoint::~ConnectionPoint() { UnadviseAll(); }
 
 HRESULT ConnectionPoint::QueryInterface(const Guid& iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
-        *out = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerQuery<IConnectionPoint>(this, iid, {IID_IConnectionPoint}, out);
 }
 
 HRESULT ConnectionPoint::GetConnectionInterface(Guid* iid) {

@@ -4,23 +4,6 @@ namespace platform {
 
 ComPtr<MemoryPropertyBag> MemoryPropertyBag::Create() { return ComPtr<MemoryPropertyBag>::Attach(new MemoryPropertyBag); }
 
-HRESULT MemoryPropertyBag::QueryInterface(const Guid& iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPropertyBag) {
-        *out = static_cast<IPropertyBag*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t MemoryPropertyBag::Release() {
-    uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
 HRESULT MemoryPropertyBag::Read(const QString& name, Variant* value) {
     if (!value) return E_POINTER;
     for (const auto& [key, stored] : values_) {

@@ -2,23 +2,23 @@
 // Persistent properties: an in-memory property bag (the parameters of an object tag, or a saved state)
 // and the property exchange through which a control loads, resets and saves its properties.
 #include <QString>
-#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 
 namespace platform {
 
 // Names are matched without regard to case; values keep their order of first writing.
-class MemoryPropertyBag final : public IPropertyBag {
+class MemoryPropertyBag final : public ComObject<IPropertyBag> {
 public:
     static ComPtr<MemoryPropertyBag> Create();
 
-    HRESULT QueryInterface(const Guid& iid, void** out) override;
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override;
+    HRESULT QueryInterface(const Guid& iid, void** out) override {
+        return AnswerQuery<IPropertyBag>(this, iid, {IID_IPropertyBag}, out);
+    }
     // A missing name gives E_INVALIDARG; a value that cannot become the asked type gives the
     // conversion's error.
     HRESULT Read(const QString& name, Variant* value) override;
@@ -28,7 +28,6 @@ public:
 
 private:
     MemoryPropertyBag() = default;
-    std::atomic<uint32_t> refs_{1};
     std::vector<std::pair<QString, Variant>> values_;
 };
 
