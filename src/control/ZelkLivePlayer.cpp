@@ -43,14 +43,18 @@ int CZelkLivePlayerApp::ExitInstance() {
     return 0;
 }
 
-CZelkLivePlayerApp::~CZelkLivePlayerApp() { ExitInstance(); }
+CZelkLivePlayerApp::~CZelkLivePlayerApp() {
+    ExitInstance();
+}
 
 CZelkLivePlayerApp& ZelkLivePlayerApp() {
     if (!theApp.Started()) theApp.InitInstance();
     return theApp;
 }
 
-QString ModuleFileVersion() { return QStringLiteral(ZELK_VERSION); }
+QString ModuleFileVersion() {
+    return QStringLiteral(ZELK_VERSION);
+}
 
 QString ModuleString(int id) {
     QString text;
@@ -71,13 +75,19 @@ namespace {
 ClassFactory<CZelkLivePlayerCtrl> g_controlFactory;
 ClassFactory<CZelkLivePlayerPropPage> g_pageFactory;
 
-ClassRegistration ControlRegistration(const QString& library) {
+ClassRegistration BaseRegistration(const Guid& clsid, int nameId, const char* progId,
+                                   const QString& library) {
     ClassRegistration r;
-    r.clsid = CLSID_ZelkLivePlayer;
-    r.name = ModuleString(IDS_ZELKLIVEPLAYER);
-    r.progId = QString::fromLatin1(kControlProgId);
+    r.clsid = clsid;
+    r.name = ModuleString(nameId);
+    r.progId = QString::fromLatin1(progId);
     r.library = library;
     r.threadingModel = QStringLiteral("Apartment");
+    return r;
+}
+
+ClassRegistration ControlRegistration(const QString& library) {
+    ClassRegistration r = BaseRegistration(CLSID_ZelkLivePlayer, IDS_ZELKLIVEPLAYER, kControlProgId, library);
     r.control = true;
     r.toolboxBitmap = library + QStringLiteral(",") + QString::number(IDB_ZELKLIVEPLAYER);
     r.miscStatus = kControlMiscStatus;
@@ -87,13 +97,7 @@ ClassRegistration ControlRegistration(const QString& library) {
 }
 
 ClassRegistration PageRegistration(const QString& library) {
-    ClassRegistration r;
-    r.clsid = CLSID_ZelkLivePlayerPropPage;
-    r.name = ModuleString(IDS_ZELKLIVEPLAYER_PPG);
-    r.progId = QString::fromLatin1(kPropPageProgId);
-    r.library = library;
-    r.threadingModel = QStringLiteral("Apartment");
-    return r;
+    return BaseRegistration(CLSID_ZelkLivePlayerPropPage, IDS_ZELKLIVEPLAYER_PPG, kPropPageProgId, library);
 }
 
 }  // namespace
@@ -121,7 +125,8 @@ HRESULT DllUnregisterServer() {
     ZelkLivePlayerApp();
     if (!ComRegistry::UnregisterTypeLib(LIBID_ZelkLivePlayerLib, QString::fromLatin1(kTypeLibVersion)))
         return SELFREG_E_TYPELIB;
-    if (!ComRegistry::UnregisterClass(CLSID_ZelkLivePlayer) || !ComRegistry::UnregisterClass(CLSID_ZelkLivePlayerPropPage))
+    if (!ComRegistry::UnregisterClass(CLSID_ZelkLivePlayer) ||
+        !ComRegistry::UnregisterClass(CLSID_ZelkLivePlayerPropPage))
         return SELFREG_E_CLASS;
     return S_OK;
 }

@@ -10,28 +10,13 @@ namespace {
 constexpr QSize kPageSize(250, 62);
 }  // namespace
 
-CZelkLivePlayerPropPage::CZelkLivePlayerPropPage() { ComModule::ObjectCreated(); }
+CZelkLivePlayerPropPage::CZelkLivePlayerPropPage() {
+    ComModule::ObjectCreated();
+}
 
 CZelkLivePlayerPropPage::~CZelkLivePlayerPropPage() {
     delete page_.data();
     ComModule::ObjectDestroyed();
-}
-
-HRESULT CZelkLivePlayerPropPage::QueryInterface(const Guid& iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPropertyPage) {
-        *out = static_cast<IPropertyPage*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t CZelkLivePlayerPropPage::Release() {
-    uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
 }
 
 HRESULT CZelkLivePlayerPropPage::GetPageInfo(QString* title, QSize* size) {

@@ -20,6 +20,7 @@ import base64
 import copy
 import hashlib
 import json
+import os
 import re
 import secrets
 import string
@@ -32,8 +33,40 @@ import http_part
 SALT = "Ropeq"
 LOCK = threading.RLock()
 
-# Recording lists by type ("event" for list=file, "continue" for list=file_continue).
+# Recording lists by type ("event" for list=file, "continue" for list=file_continue). With --sd-dir the
+# lists are the files of its EVENT and CONT folders, which the SD-card part serves, and the delete and
+# format commands act on those files.
 FILES = {"event": ["20140101-120000.avi", "20140101-130000.avi"], "continue": ["20140102-080000.avi"]}
+SD_FOLDERS = {"event": "EVENT", "continue": "CONT"}
+_sd = {"dir": ""}
+
+
+def _sd_folder(kind):
+    return os.path.join(_sd["dir"], SD_FOLDERS[kind]) if _sd["dir"] else ""
+
+
+def recordings(kind):
+    """The names of the recordings of one type, in order."""
+    folder = _sd_folder(kind)
+    if not folder:
+        return list(FILES[kind])
+    try:
+        return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+    except OSError:
+        return []
+
+
+def delete_recording(kind, name):
+    if not name or "/" in name or "\\" in name or name in (".", ".."):
+        return
+    folder = _sd_folder(kind)
+    if not folder:
+        if name in FILES[kind]:
+            FILES[kind].remove(name)
+        return
+    path = os.path.join(folder, name)
+    if os.path.isfile(path):
+        os.remove(path)
 
 
 def _group(items):
@@ -189,7 +222,7 @@ def account_handler(req):
 def _list_reply(name):
     if name in ("file", "file_continue"):
         with LOCK:
-            names = FILES["event" if name == "file" else "continue"]
+            names = recordings("event" if name == "file" else "continue")
             return reply_lines(["root.file.evtlist=" + "+".join(names)])
     if name not in LISTS:
         return None
@@ -237,12 +270,11 @@ def _command(group, key, value):
         if password is not None:
             ACCOUNTS[key[:2]][1] = password
     elif group == "cmd" and key in ("delfile", "delfile_continue"):
-        names = FILES["event" if key == "delfile" else "continue"]
-        if value in names:
-            names.remove(value)
+        delete_recording("event" if key == "delfile" else "continue", value)
     elif group == "cmd" and key == "sdcard" and value == "format":
-        for names in FILES.values():
-            names.clear()
+        for kind in FILES:
+            for name in recordings(kind):
+                delete_recording(kind, name)
         STORE["cmd"]["sdfreesize"] = STORE["cmd"]["sdtotalsize"]
     elif group == "cmd" and key == "factory" and value == "default":
         for name, values in copy.deepcopy(_DEFAULTS).items():
@@ -278,7 +310,8 @@ def apply_setters(pairs):
 
 def _store_control(req):
     with LOCK:
-        return http_part.Response(json.dumps({"store": STORE, "files": FILES, "sessions": len(SESSIONS),
+        files = {kind: recordings(kind) for kind in FILES}
+        return http_part.Response(json.dumps({"store": STORE, "files": files, "sessions": len(SESSIONS),
                                               "state": STATE}),
                                   content_type="application/json")
 
@@ -302,6 +335,7 @@ def add_arguments(parser):
 
 
 def start(args, log):
+    _sd["dir"] = getattr(args, "sd_dir", "") or ""
     if args.cgi_password:
         ACCOUNTS["ad"][1] = args.cgi_password
         _DEFAULT_ACCOUNTS["ad"][1] = args.cgi_password

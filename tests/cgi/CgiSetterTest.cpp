@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
@@ -14,7 +17,6 @@
 #include "support/CamSim.h"
 
 using cgitest::Owner;
-using testsupport::CamSim;
 
 namespace {
 
@@ -272,38 +274,12 @@ TEST(CgiSetters, VideoInfoRequest) {
 
 namespace {
 
-class CgiRoundTrip : public ::testing::Test {
+class CgiRoundTrip : public cgitest::SimFixture {
 protected:
     void SetUp() override {
-        CamSim::Options o;
-        o.rtsp = false;
-        o.http = true;
-        ASSERT_TRUE(sim.Start(o)) << sim.Error().toStdString();
-        ASSERT_TRUE(cgi.Create(&owner, 1));
-        ASSERT_EQ(cgi.Connect("127.0.0.1", sim.HttpPort()), 1);
-        ASSERT_TRUE(SignIn("admin", "admin1234"));
+        SimFixture::SetUp();
+        ASSERT_FALSE(SignIn().isEmpty());
     }
-    bool SignIn(const QString& id, const QString& password) {
-        QString hash;
-        MakeLogInPasswordHash(password, &hash);
-        size_t before = owner.Count(CGI_SIGN), zeros = owner.Count(CGI_DUMY);
-        cgi.LogIn(id, hash, 0);
-        platform::PumpUntil([&] { return owner.Count(CGI_SIGN) > before || owner.Count(CGI_DUMY) > zeros; }, 10000);
-        if (owner.Count(CGI_SIGN) == before) return false;
-        cgi.SetSignInfo(owner.Last<SignInfo>(CGI_SIGN)->otpCode.Str(), 0);
-        return true;
-    }
-    // Waits until every queued request was answered and delivers the replies and the records.
-    bool Settle() {
-        if (!cgi.Transport()->WaitIdle(10000)) return false;
-        for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
-        return true;
-    }
-    QJsonObject Store() { return QJsonDocument::fromJson(sim.Control("/_camsim/cgi/store")).object(); }
-
-    CamSim sim;
-    Owner owner;
-    CCgiCommand cgi;
 };
 
 }  // namespace
@@ -316,7 +292,7 @@ TEST_F(CgiRoundTrip, EveryGroup) {
         int kind;
         std::function<bool()> check;
     };
-    CCgiCommand& c = cgi;
+    CCgiCommand& c = *cgi;
     std::vector<Trip> trips = {
         {"senseup", [&] { c.SetCameraSenseUp(7); }, [&] { c.GetCameraList(); }, CGI_CAMERA, [&] { return c.Camera().senseUp == 7; }},
         {"exposure", [&] { CameraInfo k = c.Camera(); k.cdsMode = 1; k.wbb = 77; c.SetCameraExposure(k); },
@@ -371,9 +347,9 @@ TEST_F(CgiRoundTrip, EveryGroup) {
 // Recordings deleted and the card formatted on the camera, a new administrator password that the next
 // login needs, and the factory default that brings everything back.
 TEST_F(CgiRoundTrip, CommandsActOnTheCamera) {
-    cgi.DeleteEventFile("20140101-120000.avi");
+    cgi->DeleteEventFile("20140101-120000.avi");
     g_PlayMode = 1;
-    cgi.GetFileList();
+    cgi->GetFileList();
     ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(CGI_FILE) == 1; }, 10000));
     EXPECT_EQ(*owner.Last<CgiTextList>(CGI_FILE), QStringList({"20140101-130000.avi"}));
 
@@ -381,19 +357,55 @@ TEST_F(CgiRoundTrip, CommandsActOnTheCamera) {
     CBase64 b64;
     b64.Encode(QString::fromUtf8("n3w-Pässword"), &once);
     b64.Encode(once, &twice);
-    cgi.SetAdminAccount("admin", twice);
-    cgi.FormatSdCard();
+    cgi->SetAdminAccount("admin", twice);
+    cgi->FormatSdCard();
     ASSERT_TRUE(Settle());
-    cgi.GetFileList();
+    cgi->GetFileList();
     ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(CGI_FILE) == 2; }, 10000));
     EXPECT_TRUE(owner.Last<CgiTextList>(CGI_FILE)->isEmpty());
-    EXPECT_FALSE(SignIn("admin", "admin1234"));
-    ASSERT_TRUE(SignIn("admin", QString::fromUtf8("n3w-Pässword")));
+    EXPECT_TRUE(SignIn("admin", "admin1234").isEmpty());
+    ASSERT_FALSE(SignIn("admin", QString::fromUtf8("n3w-Pässword")).isEmpty());
     EXPECT_FALSE(sim.LogLines().join('\n').contains(twice));
 
-    cgi.SetCameraSenseUp(9);
-    cgi.FactoryDefault();
+    cgi->SetCameraSenseUp(9);
+    cgi->FactoryDefault();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Store()["store"].toObject()["camera"].toObject()["senseup"].toString(), "2");
-    EXPECT_TRUE(SignIn("admin", "admin1234"));
+    EXPECT_FALSE(SignIn("admin", "admin1234").isEmpty());
+}
+
+namespace {
+
+// The simulator serving the recordings of a folder, as the SD-card part does.
+class CgiSdFolder : public CgiRoundTrip {
+protected:
+    QStringList ExtraArgs() override {
+        for (const char* f : {"EVENT/20140101-120000.avi", "EVENT/20140101-130000.AVI", "CONT/20140102-080000.avi"}) {
+            QDir().mkpath(dir.filePath(QString(f).section('/', 0, 0)));
+            QFile file(dir.filePath(f));
+            if (file.open(QIODevice::WriteOnly)) file.write("RIFF");
+        }
+        return {"--sd-dir", dir.path()};
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(CgiSdFolder, ListAndDeleteActOnTheFolder) {
+    g_PlayMode = 1;
+    cgi->GetFileList();
+    cgi->DeleteEventFile("20140101-120000.avi");
+    cgi->DeleteEventFile("../CONT/20140102-080000.avi");  // refused before it leaves
+    cgi->GetFileList();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(owner.Count(CGI_FILE), 2u);
+    EXPECT_EQ(*owner.Last<CgiTextList>(CGI_FILE), QStringList({"20140101-130000.AVI"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("EVENT/20140101-120000.avi")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("CONT/20140102-080000.avi")));
+    g_PlayMode = 0;
+    cgi->GetFileList();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(*owner.Last<CgiTextList>(CGI_FILE), QStringList({"20140102-080000.avi"}));
+    g_PlayMode = 1;
 }

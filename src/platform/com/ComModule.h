@@ -2,6 +2,7 @@
 // Liveness of a component library: the objects it has handed out and the host's server locks. The
 // library may be unloaded when both are zero.
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 
 namespace platform {
 namespace ComModule {
@@ -19,16 +20,9 @@ HRESULT CanUnloadNow();
 // `T` is created with one reference and answers QueryInterface.
 template <class T>
 class ClassFactory final : public IClassFactory {
-public:
+  public:
     HRESULT QueryInterface(const Guid& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return AnswerQuery<IClassFactory>(this, iid, {IID_IClassFactory}, out);
     }
     // The factories are static objects of the module: their references only keep the module loaded.
     uint32_t AddRef() override {

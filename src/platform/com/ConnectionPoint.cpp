@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/com/ComObject.h"
+
 namespace platform {
 
-ConnectionPoint::~ConnectionPoint() { UnadviseAll(); }
+ConnectionPoint::~ConnectionPoint() {
+    UnadviseAll();
+}
 
 HRESULT ConnectionPoint::QueryInterface(const Guid& iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
-        *out = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return AnswerQuery<IConnectionPoint>(this, iid, {IID_IConnectionPoint}, out);
 }
 
 HRESULT ConnectionPoint::GetConnectionInterface(Guid* iid) {
@@ -35,7 +32,8 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, uint32_t* cookie) {
 }
 
 HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
-    auto it = std::find_if(sinks_.begin(), sinks_.end(), [cookie](const Sink& s) { return s.cookie == cookie; });
+    auto it =
+        std::find_if(sinks_.begin(), sinks_.end(), [cookie](const Sink& s) { return s.cookie == cookie; });
     if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
     IDispatch* d = it->dispatch;
     sinks_.erase(it);
@@ -53,8 +51,8 @@ void ConnectionPoint::Fire(DISPID id, const std::vector<Variant>& args) {
     std::vector<Sink> snapshot = sinks_;
     for (Sink& s : snapshot) s.dispatch->AddRef();
     for (Sink& s : snapshot) {
-        bool stillAdvised = std::any_of(sinks_.begin(), sinks_.end(),
-                                        [&](const Sink& a) { return a.cookie == s.cookie; });
+        bool stillAdvised =
+            std::any_of(sinks_.begin(), sinks_.end(), [&](const Sink& a) { return a.cookie == s.cookie; });
         if (!stillAdvised) continue;
         Variant ignored;
         ExcepInfo excep;

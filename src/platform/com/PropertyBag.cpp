@@ -2,23 +2,8 @@
 
 namespace platform {
 
-ComPtr<MemoryPropertyBag> MemoryPropertyBag::Create() { return ComPtr<MemoryPropertyBag>::Attach(new MemoryPropertyBag); }
-
-HRESULT MemoryPropertyBag::QueryInterface(const Guid& iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPropertyBag) {
-        *out = static_cast<IPropertyBag*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t MemoryPropertyBag::Release() {
-    uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
+ComPtr<MemoryPropertyBag> MemoryPropertyBag::Create() {
+    return ComPtr<MemoryPropertyBag>::Attach(new MemoryPropertyBag);
 }
 
 HRESULT MemoryPropertyBag::Read(const QString& name, Variant* value) {
@@ -54,7 +39,8 @@ void PropExchange::ExchangeVersion(uint32_t version) {
     if (!bag_) return;
     if (loading_) {
         Variant v = Variant::OfType(VarType::I4);
-        if (Succeeded(bag_->Read(QStringLiteral("_Version"), &v))) version_ = static_cast<uint32_t>(v.LongValue());
+        if (Succeeded(bag_->Read(QStringLiteral("_Version"), &v)))
+            version_ = static_cast<uint32_t>(v.LongValue());
     } else {
         bag_->Write(QStringLiteral("_Version"), Variant::Long(static_cast<int32_t>(version)));
     }

@@ -2,23 +2,23 @@
 // Persistent properties: an in-memory property bag (the parameters of an object tag, or a saved state)
 // and the property exchange through which a control loads, resets and saves its properties.
 #include <QString>
-#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 
 namespace platform {
 
 // Names are matched without regard to case; values keep their order of first writing.
-class MemoryPropertyBag final : public IPropertyBag {
-public:
+class MemoryPropertyBag final : public ComObject<IPropertyBag> {
+  public:
     static ComPtr<MemoryPropertyBag> Create();
 
-    HRESULT QueryInterface(const Guid& iid, void** out) override;
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override;
+    HRESULT QueryInterface(const Guid& iid, void** out) override {
+        return AnswerQuery<IPropertyBag>(this, iid, {IID_IPropertyBag}, out);
+    }
     // A missing name gives E_INVALIDARG; a value that cannot become the asked type gives the
     // conversion's error.
     HRESULT Read(const QString& name, Variant* value) override;
@@ -26,15 +26,14 @@ public:
 
     const std::vector<std::pair<QString, Variant>>& Values() const { return values_; }
 
-private:
+  private:
     MemoryPropertyBag() = default;
-    std::atomic<uint32_t> refs_{1};
     std::vector<std::pair<QString, Variant>> values_;
 };
 
 // One pass of loading (from a bag, or from nothing for a reset) or saving.
 class PropExchange {
-public:
+  public:
     // `bag` null while loading means a reset: every property takes its default.
     PropExchange(IPropertyBag* bag, bool loading) : bag_(bag), loading_(loading) {}
     bool IsLoading() const { return loading_; }
@@ -45,7 +44,7 @@ public:
     bool ExchangeString(const QString& name, QString& value, const QString& def);
     bool ExchangeLong(const QString& name, int32_t& value, int32_t def);
 
-private:
+  private:
     IPropertyBag* bag_;
     bool loading_;
     uint32_t version_ = 0;
