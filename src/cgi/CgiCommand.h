@@ -1,0 +1,310 @@
+#pragma once
+// The client of the camera's HTTP CGI. It turns calls into request paths and queues them on its own
+// HTTP requester; every reply comes back to its own window, is cut into key-value lines at "<br>",
+// recognised by the group its first line names, parsed into that group's stored record, and a heap
+// copy of the record is posted to the owner as WM_CGI_REPLY (wParam the CgiReplyKind). Replies are not
+// matched to requests: the group named in the reply decides everything.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "cgi/SettingsRecords.h"
+#include "platform/Message.h"
+
+class CHttpCtrl;
+
+// The index of a reply's group in the command object's table of group names.
+enum CgiReplyKind : int {
+    CGI_DUMY = 0,  // not recognised, or no "<br>"
+    CGI_ALARM = 1,
+    CGI_MOTION = 2,
+    CGI_VIDEO = 3,
+    CGI_NETWORK = 4,
+    CGI_CAMERA = 5,
+    CGI_SCHEDULE = 6,
+    CGI_ACCOUNT = 7,
+    CGI_AUDIO = 8,
+    CGI_OSD = 9,
+    CGI_SYSTEMTIME = 10,
+    CGI_PRIVACY = 11,
+    CGI_INFO = 12,
+    CGI_FILE = 13,
+    CGI_LOG = 14,
+    CGI_CMD = 15,
+    CGI_ACCLOG = 16,
+    CGI_SIGN = 17,
+    CGI_PTZ = 18,
+    CGI_ALARMIO = 19,
+};
+constexpr int kCgiReplyKindCount = 20;
+
+// The group names of the table, by kind.
+extern const char* const kCgiGroupNames[kCgiReplyKindCount];
+
+// First hop of WM_CGI_REPLY (requester -> the command object's own window): the reply text and the
+// serial of the transport that brought it.
+struct CgiReplyText {
+    QString text;
+    uint64_t transport = 0;
+};
+
+class CCgiCommand : public platform::MessageTarget {
+public:
+    CCgiCommand();
+    ~CCgiCommand() override;
+
+    // Sets the owner (its handle receives the records) and creates this object's window.
+    // `noLogoutOnDestroy`: 1 for the login form, 0 for the work area (the destructor then logs out).
+    bool Create(platform::MessageTarget* owner, int noLogoutOnDestroy);
+    void SetPostCopies(int copies) { postCopies_ = copies; }
+
+    // Replaces any earlier transport and prepares a new one for (host, port). 1 on success.
+    int Connect(const QString& host, uint16_t port);
+    int Disconnect();
+    bool Connected() const { return connected_ != 0; }
+    // The current HTTP requester (null when not connected).
+    CHttpCtrl* Transport() const { return transport_.get(); }
+    // Queues one request path; nothing when not connected or the path is empty. True when queued.
+    virtual bool SendCgi(const QString& path);
+
+    // Sign-in and list requests.
+    void LogIn(const QString& userId, const QString& password, int encrypt);
+    void LogOut();
+    void SendOtpCode();
+    int SetSignInfo(const QString& code, int encrypt);
+    void GetMotionList();
+    void GetVideoList();
+    void GetNetworkList();
+    void GetCameraList();
+    void GetAccountList();
+    void GetScheduleList();
+    void GetAudioList();
+    void GetAlarmIoList();
+    void GetOsdList();
+    void GetSystemTimeList();
+    void GetPrivacyList();
+    void GetInfoList();
+    void GetCmdList();
+    void GetFileList();
+    void GetSysLogList();
+    void GetAccLogList();
+    void GetPtzList();
+
+    // Setters: each queues one "/Basic.cgi" request that carries the sign-in code. Switch arguments
+    // index a table of texts; an index outside the table sends the key with an empty value. A request
+    // that would not fit its buffer is not sent.
+    void SetVideoMirrorMode(int16_t mode);
+    void SetCameraFlicker(int16_t flicker);
+    void SetCameraSenseUp(int16_t value);
+    void SetCameraColorGain(int16_t value);
+    void SetCameraContrast(int16_t value);
+    void SetCameraBrightness(int16_t value);
+    void SetCameraDoorMode(int16_t mode);
+    void SetCameraColCorrection(int16_t on);
+    void SetCameraRgbGamma(int16_t on);
+    void SetCameraYGamma(int16_t on);
+    void SetCameraBlc(int16_t on);
+    void SetCameraEdgeGain(int16_t value);
+    void SetCameraEdgeSupress(int16_t value);
+    void SetCameraColorSupress(int16_t value);
+    void SetCameraAwb(int16_t on);
+    void SetCameraWbr(int16_t value);
+    void SetCameraWbg(int16_t value);
+    void SetCameraWbb(int16_t value);
+    void SetCameraExposureMode(int16_t mode);
+    void SetCameraShutterSpeed(int16_t value);
+    void SetCameraCdsMode(int16_t mode);
+    void SetCameraCdsValue(int16_t value);
+    void SetCameraYRangeMode(int16_t on);
+    void SetMotionBlocks(int firstColumn, int firstRow, int secondColumn, int secondRow);
+    void ClearMotionBlocks();
+    void SetMotionSensitivity(int16_t value);
+    void SetMotionAlarmOnScreen(int on);
+    void SetPrivacySize(int16_t left, int16_t top, int16_t right, int16_t bottom);
+    void SetPrivacyColor(const QString& color);
+    void SetOsdTitle(int16_t on);
+    void SetOsdTitlePos(int16_t position);
+    void SetOsdTitleText(const QString& text);
+    void SetOsdDateTime(int16_t on);
+    void SetOsdDateTimePos(int16_t position);
+    void SetAudioEnable(int16_t on);
+    void SetAudioPort(int port);
+    void SetAudioInOutEnable(int input, int output);
+    void SetAlarmInputEnable(int on);
+    void SetAlarmOutputEnable(int on);
+    void SetAlarmInputMode(int mode);
+    void SetAlarmOutputMode(int mode);
+    void SetAlarmOutputDuration(int duration);
+    void StartAlarmTest();
+    void StopAlarmTest();
+    void SetInfoLanguage(int language);
+    void SetSntpServer(const QString& server);
+    void SetGetTimeMode(int16_t mode);
+    void SetCurTime(const QString& time);
+    void SetDateFormat(int16_t format);
+    void SetTimeFormat(int16_t format);
+    void SetTimeZone(int16_t hours);
+    void SetVideoSecondStreamType(int type);  // a type outside the table sends nothing
+    void SetVideoJpegQuality(int value);
+    void SetVideoJpegBitrateMode(int mode);
+    void SetVideoJpegBps(int value);
+    void SetVideoH264Quality(int value, int second);
+    void SetVideoH264Gop(int value, int second);
+    void SetVideoH264BitrateMode(int mode, int second);
+    void SetVideoH264Bps(int value, int second);
+    void SetVideoFps(int main, int jpeg, int second);
+    void SetVideoStreamType(int mainSize, int jpegSize, int secondSize);
+    void SetVideoTcpUdp(int16_t stream1, int16_t stream2);
+    // Passwords arrive Base64-encoded twice; ids as typed.
+    void SetAdminAccount(const QString& id, const QString& password);
+    void SetOperatorAccount(const QString& id, const QString& password);
+    void SetViewerAccount(const QString& id, const QString& password);
+    void SetScheduleRecord(int16_t on);
+    void SetScheduleType(int type);
+    void SetScheduleMax(int value);
+    void SetScheduleOverwriteMode(int mode);
+    void SetScheduleH264Sub(int value);
+    void SetSchedulePlayMode(int unused);  // sends g_PlayMode
+    void FormatSdCard();
+    void FactoryDefault();
+    void SetRtspPort(uint16_t port);
+    void SetServerPort(uint16_t port);
+    void SetHttpPort(uint16_t port);
+
+    // Combined setters, PTZ and delete commands.
+    void SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue, const QString& wed,
+                           const QString& thr, const QString& fri, const QString& sat);
+    void SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
+                           const QString& dns2, const QString& ipAddress, uint8_t logout);
+    void SetUpnp(int16_t on, const QString& id, const QString& name);
+    void SetDdns(int16_t on, const QString& host, const QString& id, const QString& password);
+    // A second-stream type beyond its table becomes 0, in the request and in `video`.
+    void SetVideoInfo(VideoInfo& video);
+    void SetOsdInfo(const OsdInfo& osd);
+    void SetCameraExposure(const CameraInfo& camera);
+    void SetCameraImage(const CameraInfo& camera, const VideoInfo& video);
+    void SetCameraFunction(const CameraInfo& camera);
+    // 1 when a request was queued, 0 otherwise (unknown command, not connected, refused).
+    int SendPtzCommand(int command, int value);
+    // Names that could reach outside the recording folder are refused.
+    void DeleteEventFile(const QString& name);
+    void DeleteContinueFile(const QString& name);
+
+    // The camera as connected: the host whole, as given to Connect, in 8-bit form, and the port.
+    const std::string& CameraHost() const { return host_; }
+    uint16_t Port() const { return port_; }
+    // The stored sign-in code (whole) and encrypt number.
+    QString SignInCode() const;
+    int EncryptNumber() const { return encrypt_; }
+
+    // The stored records (the last parsed value of each group).
+    AlarmStatus Alarm() const { return alarm_; }
+    const MotionInfo& Motion() const { return motion_; }
+    const VideoInfo& Video() const { return video_; }
+    const NetworkInfo& Network() const { return network_; }
+    const CameraInfo& Camera() const { return camera_; }
+    const ScheduleInfo& Schedule() const { return schedule_; }
+    const AccountInfo& Account() const { return account_; }
+    const AudioInfo& Audio() const { return audio_; }
+    const OsdInfo& Osd() const { return osd_; }
+    const SystemTimeInfo& SystemTime() const { return systemTime_; }
+    const PrivacyInfo& Privacy() const { return privacy_; }
+    const DeviceInfo& Device() const { return device_; }
+    const CmdInfo& Cmd() const { return cmd_; }
+    const SignInfo& Sign() const { return sign_; }
+    const PtzInfo& Ptz() const { return ptz_; }
+    const AlarmIoInfo& AlarmIo() const { return alarmIo_; }
+    const QStringList& FileList() const { return fileList_; }
+    const QStringList& SysLogList() const { return sysLogList_; }
+    const QStringList& AccLogList() const { return accLogList_; }
+
+    // Posts WM_CGI_REPLY (kind, a heap copy of the stored record of that kind, or none when `copies`
+    // is 0 or the kind has no record) to the owner. 0 when the owner is gone.
+    int PostRecord(int kind, int copies);
+
+    // Reply format. SplitReply: the lines between "<br>" separators and the kind; 0 lines when the
+    // text holds no "<br>". SplitKeyValue: 0, or -1 when the line holds no key; the value is
+    // everything after the '=' run that follows the key.
+    static int SplitReply(const QString& reply, QStringList* lines, int* kind);
+    static int SplitKeyValue(const QString& line, QString* key, QString* value);
+
+    // The parsers: each fills its record from the lines and returns 1, or 0 for no lines.
+    static int ParseAlarm(const QStringList& lines, AlarmStatus* out);
+    static int ParseMotion(const QStringList& lines, MotionInfo* out);
+    static int ParseVideo(const QStringList& lines, VideoInfo* out);
+    static int ParseNetwork(const QStringList& lines, NetworkInfo* out);
+    static int ParseCamera(const QStringList& lines, CameraInfo* out);
+    static int ParseSchedule(const QStringList& lines, ScheduleInfo* out);
+    static int ParseAccount(const QStringList& lines, AccountInfo* out);
+    static int ParseAudio(const QStringList& lines, AudioInfo* out);
+    static int ParseOsd(const QStringList& lines, OsdInfo* out);
+    static int ParseSystemTime(const QStringList& lines, SystemTimeInfo* out);
+    static int ParsePrivacy(const QStringList& lines, PrivacyInfo* out);
+    static int ParseInfo(const QStringList& lines, DeviceInfo* out);
+    static int ParseFileList(const QStringList& lines, QStringList* out);
+    static int ParseSysLog(const QStringList& lines, QStringList* out);
+    static int ParseCmd(const QStringList& lines, CmdInfo* out);
+    static int ParseAccLog(const QStringList& lines, QStringList* out);
+    static int ParseSign(const QStringList& lines, SignInfo* out);
+    static int ParsePtz(const QStringList& lines, PtzInfo* out);
+    static int ParseAlarmIo(const QStringList& lines, AlarmIoInfo* out);
+
+    // The requester's response callback (worker thread).
+    static void OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int zero, void* userData);
+
+    // How long the destructor waits for its logout to leave.
+    static constexpr int kLogoutWaitMs = 1000;
+
+protected:
+    intptr_t OnMessage(platform::Message& msg) override;
+
+private:
+    void OnCgiReply(platform::Message& msg);
+    std::unique_ptr<platform::Payload> MakeCopy(int kind) const;
+    void Post(int kind, std::unique_ptr<platform::Payload> payload);
+    void DropTransport();
+    QString SignPart() const;  // "root.sign.otpcode=<code>&"
+    void SendList(const char* group);
+    // "/Basic.cgi?<sign part><key>=<text of table[index]>" (empty text outside the table).
+    void SendSwitch(const char* key, std::initializer_list<const char*> table, int index);
+    void SendNumber(const char* key, long long value);
+    void SendText(const char* key, const QString& value);
+    void SendDelete(const char* key, const QString& name);
+
+    platform::HWND ownerHandle_ = 0;
+    int postCopies_ = 0;
+    int connected_ = 0;
+    std::unique_ptr<CHttpCtrl> transport_;
+    std::atomic<CHttpCtrl*> currentTransport_{nullptr};  // read by the requester's worker
+    std::atomic<platform::HWND> selfHandle_{0};           // read by the requester's worker
+    std::atomic<uint64_t> transportSerial_{0};
+    int noLogoutOnDestroy_ = 0;
+    std::string host_;
+    uint16_t port_ = 80;
+    std::string signInCode_;  // 8-bit, kept whole
+    int encrypt_ = 0;
+
+    AlarmStatus alarm_ = 0;
+    NetworkInfo network_{};
+    VideoInfo video_{};
+    MotionInfo motion_{};
+    CameraInfo camera_{};
+    AccountInfo account_{};
+    ScheduleInfo schedule_{};
+    AudioInfo audio_;
+    OsdInfo osd_{};
+    SystemTimeInfo systemTime_{};
+    PrivacyInfo privacy_{};
+    DeviceInfo device_{};
+    CmdInfo cmd_{};
+    SignInfo sign_{};
+    PtzInfo ptz_;
+    AlarmIoInfo alarmIo_{};
+    QStringList fileList_;
+    QStringList sysLogList_;
+    QStringList accLogList_;
+};
