@@ -40,14 +40,6 @@ QString OnOff(long long v) { return QString::fromLatin1(v != 0 ? "on" : "off"); 
 
 QString ScheduleType(int type) { return QString::fromLatin1(type == 0 ? "continue" : type == 2 ? "sensor" : "motion"); }
 
-// A recording name that stays inside its folder on the camera.
-bool IsPlainFileName(const QString& name) {
-    if (name.isEmpty() || name == "." || name == "..") return false;
-    for (QChar c : name)
-        if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-    return true;
-}
-
 }  // namespace
 
 // ---- the common forms ----
@@ -299,7 +291,7 @@ int CCgiCommand::SendPtzCommand(int command, int value) {
 }
 
 void CCgiCommand::SendDelete(const char* key, const QString& name) {
-    if (!IsPlainFileName(name)) return;
+    if (!IsPlainRecordingName(name)) return;
     QString sign = signInCode_.empty() ? QString() : SignPart();
     SendCgi(FormatCgi("/Basic.cgi?%s%s=%s", {Raw(sign), Raw(QString::fromLatin1(key)), Text(name)}, kMedium));
 }

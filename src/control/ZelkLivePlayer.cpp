@@ -43,14 +43,18 @@ int CZelkLivePlayerApp::ExitInstance() {
     return 0;
 }
 
-CZelkLivePlayerApp::~CZelkLivePlayerApp() { ExitInstance(); }
+CZelkLivePlayerApp::~CZelkLivePlayerApp() {
+    ExitInstance();
+}
 
 CZelkLivePlayerApp& ZelkLivePlayerApp() {
     if (!theApp.Started()) theApp.InitInstance();
     return theApp;
 }
 
-QString ModuleFileVersion() { return QStringLiteral(ZELK_VERSION); }
+QString ModuleFileVersion() {
+    return QStringLiteral(ZELK_VERSION);
+}
 
 QString ModuleString(int id) {
     QString text;
@@ -71,7 +75,8 @@ namespace {
 ClassFactory<CZelkLivePlayerCtrl> g_controlFactory;
 ClassFactory<CZelkLivePlayerPropPage> g_pageFactory;
 
-ClassRegistration BaseRegistration(const Guid& clsid, int nameId, const char* progId, const QString& library) {
+ClassRegistration BaseRegistration(const Guid& clsid, int nameId, const char* progId,
+                                   const QString& library) {
     ClassRegistration r;
     r.clsid = clsid;
     r.name = ModuleString(nameId);
@@ -120,7 +125,8 @@ HRESULT DllUnregisterServer() {
     ZelkLivePlayerApp();
     if (!ComRegistry::UnregisterTypeLib(LIBID_ZelkLivePlayerLib, QString::fromLatin1(kTypeLibVersion)))
         return SELFREG_E_TYPELIB;
-    if (!ComRegistry::UnregisterClass(CLSID_ZelkLivePlayer) || !ComRegistry::UnregisterClass(CLSID_ZelkLivePlayerPropPage))
+    if (!ComRegistry::UnregisterClass(CLSID_ZelkLivePlayer) ||
+        !ComRegistry::UnregisterClass(CLSID_ZelkLivePlayerPropPage))
         return SELFREG_E_CLASS;
     return S_OK;
 }

@@ -7,7 +7,7 @@
 #include "platform/com/Com.h"
 
 class CZelkLivePlayerApp {
-public:
+  public:
     // Reads the interface language from the settings store into g_LanguageId and g_LanguageIndex.
     // Runs on the module's first use.
     bool InitInstance();
@@ -17,7 +17,7 @@ public:
     bool Started() const { return started_; }
     ~CZelkLivePlayerApp();
 
-private:
+  private:
     bool started_ = false;
 };
 

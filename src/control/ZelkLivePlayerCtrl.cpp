@@ -26,9 +26,13 @@ OleControl::Identity ControlIdentity() {
 }
 
 // Texts longer than their field are cut to the field's size.
-QString Bounded(const QString& text, int chars) { return text.size() > chars ? text.left(chars) : text; }
+QString Bounded(const QString& text, int chars) {
+    return text.size() > chars ? text.left(chars) : text;
+}
 
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 constexpr uint32_t kSkinBackground = 0x32302B;
 
@@ -51,9 +55,13 @@ long LeadingInteger(const QString& piece) {
 
 }  // namespace
 
-CZelkLivePlayerCtrl::CZelkLivePlayerCtrl() : OleControl(ControlIdentity()) { BuildDispatchTable(); }
+CZelkLivePlayerCtrl::CZelkLivePlayerCtrl() : OleControl(ControlIdentity()) {
+    BuildDispatchTable();
+}
 
-CZelkLivePlayerCtrl::~CZelkLivePlayerCtrl() { DestroyControlWindow(); }
+CZelkLivePlayerCtrl::~CZelkLivePlayerCtrl() {
+    DestroyControlWindow();
+}
 
 void CZelkLivePlayerCtrl::BuildDispatchTable() {
     using V = VarType;
@@ -72,17 +80,18 @@ void CZelkLivePlayerCtrl::BuildDispatchTable() {
         SetGroup(a[0].LongValue());
         return S_OK;
     });
-    t.AddMethod(3, QStringLiteral("SetCameraStatus"), {V::I4}, {"camera_status"}, V::Empty, [this](Args a, Variant*) {
-        SetCameraStatus(a[0].LongValue());
-        return S_OK;
-    });
+    t.AddMethod(3, QStringLiteral("SetCameraStatus"), {V::I4}, {"camera_status"}, V::Empty,
+                [this](Args a, Variant*) {
+                    SetCameraStatus(a[0].LongValue());
+                    return S_OK;
+                });
     t.AddMethod(4, QStringLiteral("SetMaxStreamCounts"), {V::I4}, {"max_stream_counts"}, V::Empty,
                 [this](Args a, Variant*) {
                     SetMaxStreamCounts(a[0].LongValue());
                     return S_OK;
                 });
-    t.AddMethod(5, QStringLiteral("SetRtspAddress"), {V::I4, V::BStr, V::BStr}, {"index", "stream_name", "rtsp_address"},
-                V::Empty, [this](Args a, Variant*) {
+    t.AddMethod(5, QStringLiteral("SetRtspAddress"), {V::I4, V::BStr, V::BStr},
+                {"index", "stream_name", "rtsp_address"}, V::Empty, [this](Args a, Variant*) {
                     SetRtspAddress(a[0].LongValue(), a[1].StringValue(), a[2].StringValue());
                     return S_OK;
                 });
@@ -113,25 +122,29 @@ void CZelkLivePlayerCtrl::BuildDispatchTable() {
                     SetEncrypt(a[0].StringValue(), a[1].LongValue());
                     return S_OK;
                 });
-    t.AddProperty(12, QStringLiteral("intversion"), V::I4, [this] { return Variant::Long(GetIntVersion()); },
-                  [](const Variant&) { return CTL_E_SETNOTSUPPORTED; });
-    t.AddProperty(13, QStringLiteral("intlanguage"), V::I4, [this] { return Variant::Long(GetIntLanguage()); },
-                  [this](const Variant& v) {
-                      SetIntLanguage(v.LongValue());
-                      return S_OK;
-                  });
-    t.AddMethod(14, QStringLiteral("SetStreamType"), {V::I4}, {"_lStreamType"}, V::Empty, [this](Args a, Variant*) {
-        SetStreamType(a[0].LongValue());
-        return S_OK;
-    });
+    t.AddProperty(
+        12, QStringLiteral("intversion"), V::I4, [this] { return Variant::Long(GetIntVersion()); },
+        [](const Variant&) { return CTL_E_SETNOTSUPPORTED; });
+    t.AddProperty(
+        13, QStringLiteral("intlanguage"), V::I4, [this] { return Variant::Long(GetIntLanguage()); },
+        [this](const Variant& v) {
+            SetIntLanguage(v.LongValue());
+            return S_OK;
+        });
+    t.AddMethod(14, QStringLiteral("SetStreamType"), {V::I4}, {"_lStreamType"}, V::Empty,
+                [this](Args a, Variant*) {
+                    SetStreamType(a[0].LongValue());
+                    return S_OK;
+                });
     t.AddMethod(15, QStringLiteral("GetStrVersion"), {}, {}, V::BStr, [this](Args, Variant* r) {
         *r = Variant::String(GetStrVersion());
         return S_OK;
     });
-    t.AddMethod(16, QStringLiteral("NeedUpdate"), {V::BStr}, {"_WebVersion"}, V::I4, [this](Args a, Variant* r) {
-        *r = Variant::Long(NeedUpdate(a[0].StringValue()));
-        return S_OK;
-    });
+    t.AddMethod(16, QStringLiteral("NeedUpdate"), {V::BStr}, {"_WebVersion"}, V::I4,
+                [this](Args a, Variant* r) {
+                    *r = Variant::Long(NeedUpdate(a[0].StringValue()));
+                    return S_OK;
+                });
     t.AddMethod(17, QStringLiteral("SetEnableAddressInput"), {V::I4}, {"is_address_input_enabled"}, V::Empty,
                 [this](Args a, Variant*) {
                     SetEnableAddressInput(a[0].LongValue());
@@ -145,11 +158,12 @@ void CZelkLivePlayerCtrl::BuildDispatchTable() {
         SetUserID(a[0].StringValue());
         return S_OK;
     });
-    t.AddProperty(20, QStringLiteral("use_login_dialog"), V::I4, [this] { return Variant::Long(GetUseLoginDialog()); },
-                  [this](const Variant& v) {
-                      SetUseLoginDialog(v.LongValue());
-                      return S_OK;
-                  });
+    t.AddProperty(
+        20, QStringLiteral("use_login_dialog"), V::I4, [this] { return Variant::Long(GetUseLoginDialog()); },
+        [this](const Variant& v) {
+            SetUseLoginDialog(v.LongValue());
+            return S_OK;
+        });
 
     Events().AddMethod(1, QStringLiteral("ZelkLivePlayerCommand"), {V::I4}, {"command"}, V::Empty, nullptr);
 }
@@ -169,14 +183,17 @@ void CZelkLivePlayerCtrl::SetGroup(long group_number) {
     m_nUserGroup = group_number == 0 || group_number == 1 ? static_cast<int32_t>(group_number) : 2;
 }
 
-void CZelkLivePlayerCtrl::SetCameraStatus(long camera_status) { m_nCameraStatus = static_cast<int32_t>(camera_status); }
+void CZelkLivePlayerCtrl::SetCameraStatus(long camera_status) {
+    m_nCameraStatus = static_cast<int32_t>(camera_status);
+}
 
 void CZelkLivePlayerCtrl::SetMaxStreamCounts(long max_stream_counts) {
     // There are three stream addresses: a count beyond them would read past the table.
     m_nMaxStreamCount = static_cast<int32_t>(std::clamp<long>(max_stream_counts, 0, 3));
 }
 
-void CZelkLivePlayerCtrl::SetRtspAddress(long index, const QString* stream_name, const QString* rtsp_address) {
+void CZelkLivePlayerCtrl::SetRtspAddress(long index, const QString* stream_name,
+                                         const QString* rtsp_address) {
     if (static_cast<unsigned long>(index) > 2 || !stream_name || !rtsp_address) return;
     StreamAddress& s = m_StreamAddress[static_cast<size_t>(index)];
     s.name = Bounded(*stream_name, kNameChars);
@@ -215,9 +232,13 @@ void CZelkLivePlayerCtrl::SetEncrypt(const QString* otp_code, long encrypt_numbe
     m_nEncryptNumber = static_cast<int32_t>(encrypt_number);
 }
 
-void CZelkLivePlayerCtrl::SetStreamType(long streamType) { m_nStreamType = static_cast<int32_t>(streamType); }
+void CZelkLivePlayerCtrl::SetStreamType(long streamType) {
+    m_nStreamType = static_cast<int32_t>(streamType);
+}
 
-QString CZelkLivePlayerCtrl::GetStrVersion() { return ModuleFileVersion(); }
+QString CZelkLivePlayerCtrl::GetStrVersion() {
+    return ModuleFileVersion();
+}
 
 long CZelkLivePlayerCtrl::CompareVersions(const QString& moduleVersion, const QString& webVersion) {
     QStringList mine = moduleVersion.split(QLatin1Char('.'));
@@ -238,7 +259,9 @@ void CZelkLivePlayerCtrl::SetEnableAddressInput(long is_address_input_enabled) {
     m_nAddressInputEnabled = static_cast<int32_t>(is_address_input_enabled);
 }
 
-QString CZelkLivePlayerCtrl::GetUserID() { return m_szUserId; }
+QString CZelkLivePlayerCtrl::GetUserID() {
+    return m_szUserId;
+}
 
 void CZelkLivePlayerCtrl::SetUserID(const QString*) {
     // Goes into the login form's user-id field; without the form there is nowhere to put it.
@@ -294,9 +317,13 @@ void CZelkLivePlayerCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
         painter.fillRect(bounds, Qt::black);
 }
 
-QString CZelkLivePlayerCtrl::UserTypeName() { return ModuleString(IDS_ZELKLIVEPLAYER); }
+QString CZelkLivePlayerCtrl::UserTypeName() {
+    return ModuleString(IDS_ZELKLIVEPLAYER);
+}
 
-std::vector<Guid> CZelkLivePlayerCtrl::PropertyPageIds() { return {CLSID_ZelkLivePlayerPropPage}; }
+std::vector<Guid> CZelkLivePlayerCtrl::PropertyPageIds() {
+    return {CLSID_ZelkLivePlayerPropPage};
+}
 
 intptr_t CZelkLivePlayerCtrl::OnMessage(Message& msg) {
     if (msg.message == WM_TIMER && msg.wParam == kEventTimerId) {
@@ -313,7 +340,7 @@ bool CZelkLivePlayerCtrl::InternalQueryInterface(const Guid& iid, void** out) {
 }
 
 HRESULT CZelkLivePlayerCtrl::XObjSafe::GetInterfaceSafetyOptions(const Guid& iid, uint32_t* supported,
-                                                                  uint32_t* enabled) {
+                                                                 uint32_t* enabled) {
     if (!supported || !enabled) return E_POINTER;
     void* p = nullptr;
     HRESULT hr = outer_->QueryInterface(iid, &p);
@@ -323,7 +350,8 @@ HRESULT CZelkLivePlayerCtrl::XObjSafe::GetInterfaceSafetyOptions(const Guid& iid
     return hr;
 }
 
-HRESULT CZelkLivePlayerCtrl::XObjSafe::SetInterfaceSafetyOptions(const Guid& iid, uint32_t mask, uint32_t enabled) {
+HRESULT CZelkLivePlayerCtrl::XObjSafe::SetInterfaceSafetyOptions(const Guid& iid, uint32_t mask,
+                                                                 uint32_t enabled) {
     void* p = nullptr;
     HRESULT hr = outer_->QueryInterface(iid, &p);
     if (p) static_cast<IUnknown*>(p)->Release();

@@ -15,7 +15,7 @@ struct StreamAddress {
 };
 
 class CZelkLivePlayerCtrl final : public platform::OleControl {
-public:
+  public:
     using CZelkLivePlayerCtrlFactory = platform::ClassFactory<CZelkLivePlayerCtrl>;
 
     // Text field sizes, without the terminator.
@@ -80,7 +80,7 @@ public:
     int32_t AddressInputEnabled() const { return m_nAddressInputEnabled; }
     bool Created() const { return m_bCreated != 0; }
 
-protected:
+  protected:
     bool InternalQueryInterface(const platform::Guid& iid, void** out) override;
     void DoPropExchange(platform::PropExchange& px) override;
     int OnCreate() override;
@@ -90,10 +90,10 @@ protected:
     std::vector<platform::Guid> PropertyPageIds() override;
     intptr_t OnMessage(platform::Message& msg) override;
 
-private:
+  private:
     // IObjectSafety, answering for the control's own interfaces.
     class XObjSafe final : public platform::IObjectSafety {
-    public:
+      public:
         explicit XObjSafe(CZelkLivePlayerCtrl* outer) : outer_(outer) {}
         platform::HRESULT QueryInterface(const platform::Guid& iid, void** out) override {
             return outer_->QueryInterface(iid, out);
@@ -105,7 +105,7 @@ private:
         platform::HRESULT SetInterfaceSafetyOptions(const platform::Guid& iid, uint32_t mask,
                                                     uint32_t enabled) override;
 
-    private:
+      private:
         CZelkLivePlayerCtrl* outer_;
     };
 

@@ -10,7 +10,9 @@ namespace {
 constexpr QSize kPageSize(250, 62);
 }  // namespace
 
-CZelkLivePlayerPropPage::CZelkLivePlayerPropPage() { ComModule::ObjectCreated(); }
+CZelkLivePlayerPropPage::CZelkLivePlayerPropPage() {
+    ComModule::ObjectCreated();
+}
 
 CZelkLivePlayerPropPage::~CZelkLivePlayerPropPage() {
     delete page_.data();

@@ -6,7 +6,7 @@
 #include "platform/com/ComModule.h"
 
 class CZelkLivePlayerPropPage final : public platform::ComObject<platform::IPropertyPage> {
-public:
+  public:
     using CZelkLivePlayerPropPageFactory = platform::ClassFactory<CZelkLivePlayerPropPage>;
 
     CZelkLivePlayerPropPage();
@@ -19,6 +19,6 @@ public:
     platform::HRESULT Activate(QWidget* parent, const QRect& rect) override;
     platform::HRESULT Deactivate() override;
 
-private:
+  private:
     QPointer<QWidget> page_;
 };

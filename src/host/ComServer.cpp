@@ -5,7 +5,8 @@
 using namespace platform;
 
 QString HResultText(HRESULT hr) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") +
+           QStringLiteral("%1").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 std::unique_ptr<ComServer> ComServer::Load(const QString& path, QString* error) {
@@ -29,17 +30,25 @@ std::unique_ptr<ComServer> ComServer::Load(const QString& path, QString* error) 
     return s;
 }
 
-ComServer::~ComServer() { Unload(); }
+ComServer::~ComServer() {
+    Unload();
+}
 
-HRESULT ComServer::RegisterServer() { return handle_ ? register_() : E_UNEXPECTED; }
-HRESULT ComServer::UnregisterServer() { return handle_ ? unregister_() : E_UNEXPECTED; }
+HRESULT ComServer::RegisterServer() {
+    return handle_ ? register_() : E_UNEXPECTED;
+}
+HRESULT ComServer::UnregisterServer() {
+    return handle_ ? unregister_() : E_UNEXPECTED;
+}
 
 HRESULT ComServer::GetClassObject(const Guid& clsid, const Guid& iid, void** out) {
     if (!handle_) return E_UNEXPECTED;
     return getClassObject_(&clsid, &iid, out);
 }
 
-HRESULT ComServer::CanUnloadNow() { return handle_ ? canUnloadNow_() : S_OK; }
+HRESULT ComServer::CanUnloadNow() {
+    return handle_ ? canUnloadNow_() : S_OK;
+}
 
 bool ComServer::Unload() {
     if (!handle_) return true;

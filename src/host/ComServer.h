@@ -6,7 +6,7 @@
 #include "platform/com/Com.h"
 
 class ComServer {
-public:
+  public:
     // Loads the library at `path`; null with `error` set when it is missing or lacks an entry point.
     static std::unique_ptr<ComServer> Load(const QString& path, QString* error);
     ~ComServer();
@@ -20,7 +20,7 @@ public:
     bool Unload();
     const QString& Path() const { return path_; }
 
-private:
+  private:
     ComServer() = default;
     QString path_;
     void* handle_ = nullptr;

@@ -10,7 +10,7 @@ using namespace platform;
 
 // Receives the control's events.
 class ControlSite::Sink final : public ComObject<IDispatch> {
-public:
+  public:
     Sink(ControlSite* owner, const Guid& iid) : owner_(owner), iid_(iid) {}
     void Detach() { owner_ = nullptr; }
     HRESULT QueryInterface(const Guid& iid, void** out) override {
@@ -22,59 +22,49 @@ public:
     }
     HRESULT GetTypeInfo(unsigned, TypeInfo*) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(const QString&, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, uint16_t, const std::vector<Variant>& args, Variant*, ExcepInfo*, unsigned*) override {
+    HRESULT Invoke(DISPID id, uint16_t, const std::vector<Variant>& args, Variant*, ExcepInfo*,
+                   unsigned*) override {
         if (owner_) owner_->OnEvent(id, args);
         return S_OK;
     }
 
-private:
+  private:
     ControlSite* owner_;
     Guid iid_;
 };
 
 // The client site the control is given before it is loaded.
 class ControlSite::Site final : public ComObject<IUnknown> {
-public:
-    HRESULT QueryInterface(const Guid& iid, void** out) override { return AnswerQuery<IUnknown>(this, iid, {}, out); }
-};
-
-namespace {
-
-// Text that comes out of the library may point into its read-only data, which goes when the library
-// is unloaded: the host keeps copies of its own.
-QString Own(const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); }
-
-Variant Own(const Variant& v) {
-    if (v.Type() != VarType::BStr || !v.StringValue()) return v;
-    return Variant::String(Own(*v.StringValue()));
-}
-
-void Own(TypeInfo& t) {
-    t.name = Own(t.name);
-    for (FuncDesc& f : t.members) {
-        f.name = Own(f.name);
-        for (QString& n : f.paramNames) n = Own(n);
+  public:
+    HRESULT QueryInterface(const Guid& iid, void** out) override {
+        return AnswerQuery<IUnknown>(this, iid, {}, out);
     }
-}
-
-}  // namespace
+};
 
 QString DispatchErrorText(HRESULT hr, const ExcepInfo& excep) {
     switch (hr) {
         case DISP_E_EXCEPTION:
             return excep.description.isEmpty() ? QStringLiteral("Exception %1").arg(HResultText(excep.scode))
                                                : excep.description;
-        case DISP_E_TYPEMISMATCH: return QStringLiteral("Type mismatch");
-        case DISP_E_OVERFLOW: return QStringLiteral("Overflow");
-        case DISP_E_BADPARAMCOUNT: return QStringLiteral("Wrong number of arguments or invalid property assignment");
-        case DISP_E_MEMBERNOTFOUND: return QStringLiteral("Member not found");
-        case DISP_E_UNKNOWNNAME: return QStringLiteral("Object doesn't support this property or method");
-        default: return QStringLiteral("Error %1").arg(HResultText(hr));
+        case DISP_E_TYPEMISMATCH:
+            return QStringLiteral("Type mismatch");
+        case DISP_E_OVERFLOW:
+            return QStringLiteral("Overflow");
+        case DISP_E_BADPARAMCOUNT:
+            return QStringLiteral("Wrong number of arguments or invalid property assignment");
+        case DISP_E_MEMBERNOTFOUND:
+            return QStringLiteral("Member not found");
+        case DISP_E_UNKNOWNNAME:
+            return QStringLiteral("Object doesn't support this property or method");
+        default:
+            return QStringLiteral("Error %1").arg(HResultText(hr));
     }
 }
 
 ControlSite::ControlSite() = default;
-ControlSite::~ControlSite() { Shutdown(); }
+ControlSite::~ControlSite() {
+    Shutdown();
+}
 
 bool ControlSite::Create(const QString& classId, QWidget* container, const QRect& rect, const Params* params,
                          QString* error) {
@@ -83,7 +73,8 @@ bool ControlSite::Create(const QString& classId, QWidget* container, const QRect
         Shutdown();
         return false;
     };
-    Guid clsid = classId.startsWith(QLatin1Char('{')) ? Guid::FromString(classId) : ComRegistry::ClsidFromProgId(classId);
+    Guid clsid = classId.startsWith(QLatin1Char('{')) ? Guid::FromString(classId)
+                                                      : ComRegistry::ClsidFromProgId(classId);
     if (clsid.IsNull()) return fail(QStringLiteral("class not registered: %1").arg(classId));
     std::optional<ClassRegistration> reg = ComRegistry::FindClass(clsid);
     if (!reg || reg->library.isEmpty()) return fail(QStringLiteral("class not registered: %1").arg(classId));
@@ -115,9 +106,6 @@ bool ControlSite::Create(const QString& classId, QWidget* container, const QRect
     ComPtr<IProvideClassInfo> classInfo;
     if (Failed(unknown_.As(IID_IProvideClassInfo, &classInfo)) || Failed(classInfo->GetClassInfo(&info_)))
         return fail(QStringLiteral("%1 has no class information").arg(classId));
-    info_.name = Own(info_.name);
-    Own(info_.defaultInterface);
-    Own(info_.defaultSource);
 
     uint32_t misc = 0;
     oleObject_->GetMiscStatus(&misc);
@@ -133,13 +121,16 @@ bool ControlSite::Create(const QString& classId, QWidget* container, const QRect
         } else {
             hr = persist->InitNew();
         }
-        if (Failed(hr)) return fail(QStringLiteral("cannot initialise %1 (%2)").arg(classId, HResultText(hr)));
+        if (Failed(hr))
+            return fail(QStringLiteral("cannot initialise %1 (%2)").arg(classId, HResultText(hr)));
     }
     if (!(misc & OLEMISC_SETCLIENTSITEFIRST)) oleObject_->SetClientSite(site_);
 
     ComPtr<IConnectionPointContainer> container2;
-    if (!info_.defaultSource.iid.IsNull() && Succeeded(unknown_.As(IID_IConnectionPointContainer, &container2)) &&
-        Succeeded(container2->FindConnectionPoint(info_.defaultSource.iid, reinterpret_cast<IConnectionPoint**>(connectionPoint_.Out())))) {
+    if (!info_.defaultSource.iid.IsNull() &&
+        Succeeded(unknown_.As(IID_IConnectionPointContainer, &container2)) &&
+        Succeeded(container2->FindConnectionPoint(
+            info_.defaultSource.iid, reinterpret_cast<IConnectionPoint**>(connectionPoint_.Out())))) {
         sink_ = new Sink(this, info_.defaultSource.iid);
         if (Failed(connectionPoint_->Advise(sink_, &cookie_)))
             return fail(QStringLiteral("cannot listen to the events of %1").arg(classId));
@@ -188,13 +179,7 @@ HRESULT ControlSite::Invoke(DISPID id, uint16_t flags, const std::vector<Variant
     // The call may run page-script handlers that shut the control down: keep it alive meanwhile.
     ComPtr<IDispatch> keep = dispatch_;
     unsigned argErr = 0;
-    HRESULT hr = keep->Invoke(id, flags, args, result, excep, &argErr);
-    if (result) *result = Own(*result);
-    if (excep) {
-        excep->source = Own(excep->source);
-        excep->description = Own(excep->description);
-    }
-    return hr;
+    return keep->Invoke(id, flags, args, result, excep, &argErr);
 }
 
 const FuncDesc* ControlSite::Member(DISPID id) const {
@@ -221,8 +206,7 @@ bool ControlSite::SaveProperties(std::vector<std::pair<QString, Variant>>* value
         if (error) *error = QStringLiteral("saving failed (%1)").arg(HResultText(hr));
         return false;
     }
-    values->clear();
-    for (const auto& [name, value] : bag->Values()) values->emplace_back(Own(name), Own(value));
+    *values = bag->Values();
     return true;
 }
 
@@ -231,7 +215,5 @@ void ControlSite::OnEvent(DISPID id, const std::vector<Variant>& args) {
     for (const FuncDesc& f : info_.defaultSource.members)
         if (f.id == id) name = f.name;
     if (name.isEmpty()) name = QStringLiteral("event%1").arg(id);
-    std::vector<Variant> own;
-    for (const Variant& a : args) own.push_back(Own(a));
-    if (eventHandler_) eventHandler_(name, own);
+    if (eventHandler_) eventHandler_(name, args);
 }

@@ -17,7 +17,7 @@
 class QWidget;
 
 class ControlSite {
-public:
+  public:
     using Params = std::vector<std::pair<QString, QString>>;
     // Called synchronously for each event the control fires: the event's name and its arguments.
     using EventHandler = std::function<void(const QString& name, const std::vector<platform::Variant>& args)>;
@@ -50,7 +50,7 @@ public:
     // Whether the library went when the control was shut down.
     bool Unloaded() const { return unloaded_; }
 
-private:
+  private:
     class Sink;
     class Site;
     void OnEvent(platform::DISPID id, const std::vector<platform::Variant>& args);

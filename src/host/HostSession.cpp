@@ -11,16 +11,18 @@
 using namespace platform;
 
 class HostSession::HostWindow final : public QWidget {
-public:
-    explicit HostWindow(HostSession* owner) : owner_(owner) { setWindowTitle(QStringLiteral("ZelkLivePlayer")); }
+  public:
+    explicit HostWindow(HostSession* owner) : owner_(owner) {
+        setWindowTitle(QStringLiteral("ZelkLivePlayer"));
+    }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         owner_->closed_ = true;
         QWidget::closeEvent(e);
     }
 
-private:
+  private:
     HostSession* owner_;
 };
 
@@ -45,7 +47,8 @@ bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
         const QString& a = args[i];
         QString v;
         if (a == QLatin1String("--register") || a == QLatin1String("--unregister")) {
-            o->mode = a == QLatin1String("--register") ? HostOptions::Mode::Register : HostOptions::Mode::Unregister;
+            o->mode = a == QLatin1String("--register") ? HostOptions::Mode::Register
+                                                       : HostOptions::Mode::Unregister;
             if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) o->library = args[++i];
         } else if (a == QLatin1String("--registry")) {
             if (!needValue(i, &o->registryDir)) return false;
@@ -91,13 +94,19 @@ QString DefaultPageScript() {
     return QString::fromUtf8(f.readAll());
 }
 
-HostSession::HostSession(HostOutput output) : output_(std::move(output)), site_(std::make_unique<ControlSite>()) {}
+HostSession::HostSession(HostOutput output)
+    : output_(std::move(output)), site_(std::make_unique<ControlSite>()) {}
 
-HostSession::~HostSession() { Shutdown(); }
+HostSession::~HostSession() {
+    Shutdown();
+}
 
-QWidget* HostSession::Window() const { return window_.get(); }
+QWidget* HostSession::Window() const {
+    return window_.get();
+}
 
-bool HostSession::Open(const HostOptions& options, const QString& script, const QString& scriptName, QString* error) {
+bool HostSession::Open(const HostOptions& options, const QString& script, const QString& scriptName,
+                       QString* error) {
     window_ = std::make_unique<HostWindow>(this);
     window_->resize(options.width, options.height);
     window_->show();
@@ -131,27 +140,30 @@ int RegisterLibrary(const QString& library, bool unregister, const HostOutput& o
     HRESULT hr = unregister ? server->UnregisterServer() : server->RegisterServer();
     if (Failed(hr)) {
         output(QStringLiteral("%1 of %2 failed (%3)")
-                   .arg(unregister ? QStringLiteral("unregistration") : QStringLiteral("registration"), library,
-                        HResultText(hr)));
+                   .arg(unregister ? QStringLiteral("unregistration") : QStringLiteral("registration"),
+                        library, HResultText(hr)));
         return 1;
     }
-    output(QStringLiteral("%1 %2").arg(unregister ? QStringLiteral("unregistered") : QStringLiteral("registered"),
-                                       library));
+    output(QStringLiteral("%1 %2").arg(
+        unregister ? QStringLiteral("unregistered") : QStringLiteral("registered"), library));
     return 0;
 }
 
 int RunHost(const HostOptions& options, const HostOutput& output) {
     if (!options.registryDir.isEmpty()) qputenv("ZELK_REGISTRY_DIR", options.registryDir.toUtf8());
     switch (options.mode) {
-        case HostOptions::Mode::Help: output(HostUsage()); return 0;
+        case HostOptions::Mode::Help:
+            output(HostUsage());
+            return 0;
         case HostOptions::Mode::Register:
         case HostOptions::Mode::Unregister: {
-            QString library = options.library.isEmpty()
-                                  ? QCoreApplication::applicationDirPath() + QStringLiteral("/libzelkliveplayer.so")
-                                  : options.library;
+            QString library = options.library.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                              QStringLiteral("/libzelkliveplayer.so")
+                                                        : options.library;
             return RegisterLibrary(library, options.mode == HostOptions::Mode::Unregister, output);
         }
-        case HostOptions::Mode::Host: break;
+        case HostOptions::Mode::Host:
+            break;
     }
     QString script;
     QString scriptName = QStringLiteral("DefaultPage.js");

@@ -33,7 +33,7 @@ using HostOutput = std::function<void(const QString& line)>;
 
 // One hosted page: the window, the control in it and the script.
 class HostSession {
-public:
+  public:
     explicit HostSession(HostOutput output);
     ~HostSession();
 
@@ -47,7 +47,7 @@ public:
     PageScript* Script() { return script_.get(); }
     QWidget* Window() const;
 
-private:
+  private:
     class HostWindow;
     HostOutput output_;
     std::unique_ptr<ControlSite> site_;

@@ -105,10 +105,13 @@ const char* kWindowFactory = R"JS(
 
 }  // namespace
 
-ScriptBridge::ScriptBridge(ControlSite* site, std::function<void(const QString&)> output, std::function<void()> close)
+ScriptBridge::ScriptBridge(ControlSite* site, std::function<void(const QString&)> output,
+                           std::function<void()> close)
     : site_(site), output_(std::move(output)), close_(std::move(close)) {}
 
-ScriptBridge::~ScriptBridge() { StopAll(); }
+ScriptBridge::~ScriptBridge() {
+    StopAll();
+}
 
 QJSValue ScriptBridge::member(const QString& name) {
     if (!engine_ || !site_->Alive()) return QJSValue(QJSValue::NullValue);
@@ -117,8 +120,9 @@ QJSValue ScriptBridge::member(const QString& name) {
         const FuncDesc* f = site_->Member(id);
         QJSValue m = engine_->newObject();
         m.setProperty(QStringLiteral("id"), id);
-        m.setProperty(QStringLiteral("kind"), f && f->kind == MemberKind::Property ? QStringLiteral("property")
-                                                                                   : QStringLiteral("method"));
+        m.setProperty(QStringLiteral("kind"), f && f->kind == MemberKind::Property
+                                                  ? QStringLiteral("property")
+                                                  : QStringLiteral("method"));
         m.setProperty(QStringLiteral("name"), f ? f->name : name);
         return m;
     }
@@ -134,12 +138,18 @@ QJSValue ScriptBridge::member(const QString& name) {
 
 QJSValue ScriptBridge::ToScript(const Variant& v) {
     switch (v.Type()) {
-        case VarType::Empty: return QJSValue(QJSValue::UndefinedValue);
-        case VarType::Null: return QJSValue(QJSValue::NullValue);
-        case VarType::I4: return QJSValue(v.LongValue());
-        case VarType::R8: return QJSValue(v.DoubleValue());
-        case VarType::Bool: return QJSValue(v.BoolValue());
-        case VarType::BStr: return QJSValue(v.StringValue() ? *v.StringValue() : QString());
+        case VarType::Empty:
+            return QJSValue(QJSValue::UndefinedValue);
+        case VarType::Null:
+            return QJSValue(QJSValue::NullValue);
+        case VarType::I4:
+            return QJSValue(v.LongValue());
+        case VarType::R8:
+            return QJSValue(v.DoubleValue());
+        case VarType::Bool:
+            return QJSValue(v.BoolValue());
+        case VarType::BStr:
+            return QJSValue(v.StringValue() ? *v.StringValue() : QString());
     }
     return QJSValue(QJSValue::UndefinedValue);
 }
@@ -197,9 +207,13 @@ QJSValue ScriptBridge::invoke(int id, int flags, const QJSValue& args) {
     return r;
 }
 
-void ScriptBridge::reportError(const QJSValue& error) { output_(PageScript::ErrorLine(error)); }
+void ScriptBridge::reportError(const QJSValue& error) {
+    output_(PageScript::ErrorLine(error));
+}
 
-void ScriptBridge::log(const QString& text) { output_(text); }
+void ScriptBridge::log(const QString& text) {
+    output_(text);
+}
 
 void ScriptBridge::closeWindow() {
     // Never close in the middle of a call into the control: the window goes from the event loop.
@@ -246,20 +260,24 @@ void ScriptBridge::DispatchEvent(const QString& name, const std::vector<Variant>
     if (r.isError()) output_(PageScript::ErrorLine(r));
 }
 
-PageScript::PageScript(ControlSite* site, std::function<void(const QString&)> output, std::function<void()> close)
+PageScript::PageScript(ControlSite* site, std::function<void(const QString&)> output,
+                       std::function<void()> close)
     : site_(site),
       bridge_(std::make_unique<ScriptBridge>(site, std::move(output), std::move(close))),
       engine_(std::make_unique<QJSEngine>()) {
     bridge_->SetEngine(engine_.get());
     QJSValue bridge = engine_->newQObject(bridge_.get());
     QJSEngine::setObjectOwnership(bridge_.get(), QJSEngine::CppOwnership);
-    QJSValue player = engine_->evaluate(QString::fromUtf8(kPlayerFactory), QStringLiteral("zelk-host:player")).call({bridge});
-    QJSValue page = engine_->evaluate(QString::fromUtf8(kWindowFactory), QStringLiteral("zelk-host:window")).call({bridge});
+    QJSValue player = engine_->evaluate(QString::fromUtf8(kPlayerFactory), QStringLiteral("zelk-host:player"))
+                          .call({bridge});
+    QJSValue page = engine_->evaluate(QString::fromUtf8(kWindowFactory), QStringLiteral("zelk-host:window"))
+                        .call({bridge});
     QJSValue global = engine_->globalObject();
     global.setProperty(QStringLiteral("player"), player);
     global.setProperty(QStringLiteral("window"), page.property(QStringLiteral("window")));
     global.setProperty(QStringLiteral("console"), page.property(QStringLiteral("console")));
-    global.setProperty(QStringLiteral("setTimeout"), page.property(QStringLiteral("window")).property(QStringLiteral("setTimeout")));
+    global.setProperty(QStringLiteral("setTimeout"),
+                       page.property(QStringLiteral("window")).property(QStringLiteral("setTimeout")));
     global.setProperty(QStringLiteral("clearTimeout"),
                        page.property(QStringLiteral("window")).property(QStringLiteral("clearTimeout")));
     site->SetEventHandler([this](const QString& name, const std::vector<Variant>& args) {
@@ -287,8 +305,9 @@ bool PageScript::Run(const QString& source, const QString& fileName) {
 }
 
 QString PageScript::ErrorLine(const QJSValue& error) {
-    QString message = error.isError() || error.isObject() ? error.property(QStringLiteral("message")).toString()
-                                                          : error.toString();
+    QString message = error.isError() || error.isObject()
+                          ? error.property(QStringLiteral("message")).toString()
+                          : error.toString();
     if (message.isEmpty()) message = error.toString();
     QString file = error.property(QStringLiteral("fileName")).toString();
     if (file.startsWith(QLatin1String("file://")))
@@ -297,8 +316,9 @@ QString PageScript::ErrorLine(const QJSValue& error) {
         file = file.mid(5);
     int line = error.property(QStringLiteral("lineNumber")).toInt();
     QJSValue number = error.property(QStringLiteral("number"));
-    QString code = number.isNumber() ? QStringLiteral(" [%1]").arg(HResultText(static_cast<int32_t>(number.toInt())))
-                                     : QString();
+    QString code = number.isNumber()
+                       ? QStringLiteral(" [%1]").arg(HResultText(static_cast<int32_t>(number.toInt())))
+                       : QString();
     if (file.isEmpty()) return QStringLiteral("script error: %1%2").arg(message, code);
     return QStringLiteral("script error: %1:%2: %3%4").arg(file).arg(line).arg(message, code);
 }

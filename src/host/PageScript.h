@@ -19,7 +19,7 @@ class QTimer;
 // The script's view of the control and of the page's window (exposed to JavaScript).
 class ScriptBridge final : public QObject {
     Q_OBJECT
-public:
+  public:
     ScriptBridge(ControlSite* site, std::function<void(const QString&)> output, std::function<void()> close);
     ~ScriptBridge() override;
 
@@ -39,7 +39,7 @@ public:
     void DispatchEvent(const QString& name, const std::vector<platform::Variant>& args);
     void StopAll();
 
-private:
+  private:
     QJSValue ToScript(const platform::Variant& v);
     ControlSite* site_;
     QJSEngine* engine_ = nullptr;
@@ -51,7 +51,7 @@ private:
 };
 
 class PageScript {
-public:
+  public:
     PageScript(ControlSite* site, std::function<void(const QString&)> output, std::function<void()> close);
     ~PageScript();
     // Runs the script's top level; false when it threw (the error has been reported).
@@ -63,7 +63,7 @@ public:
     // "script error: file:line: message" for a thrown value.
     static QString ErrorLine(const QJSValue& error);
 
-private:
+  private:
     ControlSite* site_;
     std::unique_ptr<ScriptBridge> bridge_;
     std::unique_ptr<QJSEngine> engine_;

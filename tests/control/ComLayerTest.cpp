@@ -74,12 +74,15 @@ TEST(DispatchTableTest, LooksUpWithoutCaseChecksKindsAndWrapsControlErrors) {
         *r = Variant::Long(a[0].LongValue() + a[1].LongValue());
         return S_OK;
     });
-    t.AddProperty(2, "Value", VarType::I4, [&] { return Variant::Long(stored); }, [&](const Variant& v) {
-        stored = v.LongValue();
-        return S_OK;
-    });
-    t.AddProperty(3, "Fixed", VarType::I4, [] { return Variant::Long(14); },
-                  [](const Variant&) { return CTL_E_SETNOTSUPPORTED; });
+    t.AddProperty(
+        2, "Value", VarType::I4, [&] { return Variant::Long(stored); },
+        [&](const Variant& v) {
+            stored = v.LongValue();
+            return S_OK;
+        });
+    t.AddProperty(
+        3, "Fixed", VarType::I4, [] { return Variant::Long(14); },
+        [](const Variant&) { return CTL_E_SETNOTSUPPORTED; });
     DISPID id = 0;
     EXPECT_EQ(t.GetIDsOfNames("aDD", &id), S_OK);
     EXPECT_EQ(id, 1);
@@ -89,7 +92,8 @@ TEST(DispatchTableTest, LooksUpWithoutCaseChecksKindsAndWrapsControlErrors) {
     Variant r;
     ExcepInfo e;
     unsigned argErr = 99;
-    EXPECT_EQ(t.Invoke(1, DISPATCH_METHOD, {Variant::String("2"), Variant::Double(3)}, &r, &e, &argErr), S_OK);
+    EXPECT_EQ(t.Invoke(1, DISPATCH_METHOD, {Variant::String("2"), Variant::Double(3)}, &r, &e, &argErr),
+              S_OK);
     EXPECT_EQ(r, Variant::Long(5));
     EXPECT_EQ(t.Invoke(1, DISPATCH_METHOD, {Variant::Long(1), Variant::String("x")}, &r, &e, &argErr),
               DISP_E_TYPEMISMATCH);
@@ -114,8 +118,9 @@ namespace {
 
 // A sink that records what it receives and runs an action on each event.
 class TestSink final : public ComObject<IDispatch> {
-public:
-    TestSink(std::vector<std::string>* log, std::string name, int* alive) : log_(log), name_(std::move(name)), alive_(alive) {
+  public:
+    TestSink(std::vector<std::string>* log, std::string name, int* alive)
+        : log_(log), name_(std::move(name)), alive_(alive) {
         ++*alive_;
     }
     ~TestSink() override { --*alive_; }
@@ -126,20 +131,21 @@ public:
     HRESULT GetTypeInfoCount(unsigned*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(unsigned, TypeInfo*) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(const QString&, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, uint16_t, const std::vector<Variant>& args, Variant*, ExcepInfo*, unsigned*) override {
+    HRESULT Invoke(DISPID, uint16_t, const std::vector<Variant>& args, Variant*, ExcepInfo*,
+                   unsigned*) override {
         log_->push_back(name_ + std::to_string(args[0].LongValue()));
         if (onEvent) onEvent(args[0].LongValue());
         return S_OK;
     }
 
-private:
+  private:
     std::vector<std::string>* log_;
     std::string name_;
     int* alive_;
 };
 
 class Owner final : public IUnknown {
-public:
+  public:
     HRESULT QueryInterface(const Guid&, void**) override { return E_NOINTERFACE; }
     uint32_t AddRef() override { return ++refs; }
     uint32_t Release() override { return --refs; }

@@ -14,7 +14,7 @@ namespace {
 
 // The module is linked into this program: its exit runs before the program's settings folder goes.
 class ModuleExit : public ::testing::Environment {
-public:
+  public:
     void TearDown() override { ZelkLivePlayerApp().ExitInstance(); }
 };
 const auto* g_moduleExit = ::testing::AddGlobalTestEnvironment(new ModuleExit);
@@ -25,7 +25,7 @@ struct Call {
 };
 
 class ControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ComPtr<IClassFactory> factory;
         ASSERT_EQ(DllGetClassObject(&CLSID_ZelkLivePlayer, &IID_IClassFactory, factory.Out()), S_OK);
@@ -41,8 +41,12 @@ protected:
     CZelkLivePlayerCtrl* ctrl_ = nullptr;
 };
 
-Variant S(const char* s) { return Variant::String(QString::fromUtf8(s)); }
-Variant L(int32_t v) { return Variant::Long(v); }
+Variant S(const char* s) {
+    return Variant::String(QString::fromUtf8(s));
+}
+Variant L(int32_t v) {
+    return Variant::Long(v);
+}
 const Variant kNull = Variant::NullString();
 
 }  // namespace
@@ -80,30 +84,54 @@ TEST_F(ControlTest, SettersStoreWhatTheirRulesAllow) {
         {"group 0", {2, {L(0)}}, [](auto& c) { return c.UserGroup() == 0; }},
         {"group 5 is a viewer", {2, {L(5)}}, [](auto& c) { return c.UserGroup() == 2; }},
         {"group -1 is a viewer", {2, {L(-1)}}, [](auto& c) { return c.UserGroup() == 2; }},
-        {"stream 2", {5, {L(2), S("MJPEG"), S("rtsp://cam/jpeg")}},
+        {"stream 2",
+         {5, {L(2), S("MJPEG"), S("rtsp://cam/jpeg")}},
          [](auto& c) { return c.Stream(2).name == "MJPEG" && c.Stream(2).address == "rtsp://cam/jpeg"; }},
-        {"stream 3 ignored", {5, {L(3), S("x"), S("y")}}, [](auto& c) { return c.Stream(2).name == "MJPEG"; }},
-        {"stream -1 ignored", {5, {L(-1), S("x"), S("y")}},
+        {"stream 3 ignored",
+         {5, {L(3), S("x"), S("y")}},
+         [](auto& c) { return c.Stream(2).name == "MJPEG"; }},
+        {"stream -1 ignored",
+         {5, {L(-1), S("x"), S("y")}},
          [](auto& c) { return c.Stream(0).name.isEmpty() && c.Stream(2).name == "MJPEG"; }},
-        {"null name ignored", {5, {L(2), kNull, S("y")}}, [](auto& c) { return c.Stream(2).address == "rtsp://cam/jpeg"; }},
-        {"null address ignored", {5, {L(2), S("x"), kNull}}, [](auto& c) { return c.Stream(2).name == "MJPEG"; }},
-        {"empty strings stored", {5, {L(2), S(""), S("")}},
+        {"null name ignored",
+         {5, {L(2), kNull, S("y")}},
+         [](auto& c) { return c.Stream(2).address == "rtsp://cam/jpeg"; }},
+        {"null address ignored",
+         {5, {L(2), S("x"), kNull}},
+         [](auto& c) { return c.Stream(2).name == "MJPEG"; }},
+        {"empty strings stored",
+         {5, {L(2), S(""), S("")}},
          [](auto& c) { return c.Stream(2).name.isEmpty() && c.Stream(2).address.isEmpty(); }},
-        {"long texts cut", {5, {L(1), Variant::String(longName), Variant::String(longAddress)}},
+        {"long texts cut",
+         {5, {L(1), Variant::String(longName), Variant::String(longAddress)}},
          [](auto& c) { return c.Stream(1).name.size() == 254 && c.Stream(1).address.size() == 1023; }},
-        {"address and port", {1, {S("10.1.1.1"), L(8080)}},
+        {"address and port",
+         {1, {S("10.1.1.1"), L(8080)}},
          [](auto& c) { return c.CameraAddress() == "10.1.1.1" && c.HttpPort() == 8080; }},
-        {"null address keeps it, port stored", {1, {kNull, L(-5)}},
+        {"null address keeps it, port stored",
+         {1, {kNull, L(-5)}},
          [](auto& c) { return c.CameraAddress() == "10.1.1.1" && c.HttpPort() == -5; }},
-        {"long address cut", {1, {Variant::String(longAddress), L(1)}},
+        {"long address cut",
+         {1, {Variant::String(longAddress), L(1)}},
          [](auto& c) { return c.CameraAddress().size() == 1023; }},
-        {"user and password", {9, {S("admin"), S("pw")}},
+        {"user and password",
+         {9, {S("admin"), S("pw")}},
          [](auto& c) { return c.UserId() == "admin" && c.Password() == "pw"; }},
-        {"null user keeps it", {9, {kNull, S("pw2")}}, [](auto& c) { return c.UserId() == "admin" && c.Password() == "pw2"; }},
-        {"null password keeps it", {9, {S(""), kNull}}, [](auto& c) { return c.UserId().isEmpty() && c.Password() == "pw2"; }},
-        {"sign-in code", {11, {S("otp"), L(3)}}, [](auto& c) { return c.SignInCode() == "otp" && c.EncryptNumber() == 3; }},
-        {"null code keeps it", {11, {kNull, L(4)}}, [](auto& c) { return c.SignInCode() == "otp" && c.EncryptNumber() == 4; }},
-        {"rtsp modes", {6, {L(1), L(2)}}, [](auto& c) { return c.RtspModeFirst() == 1 && c.RtspModeOther() == 2; }},
+        {"null user keeps it",
+         {9, {kNull, S("pw2")}},
+         [](auto& c) { return c.UserId() == "admin" && c.Password() == "pw2"; }},
+        {"null password keeps it",
+         {9, {S(""), kNull}},
+         [](auto& c) { return c.UserId().isEmpty() && c.Password() == "pw2"; }},
+        {"sign-in code",
+         {11, {S("otp"), L(3)}},
+         [](auto& c) { return c.SignInCode() == "otp" && c.EncryptNumber() == 3; }},
+        {"null code keeps it",
+         {11, {kNull, L(4)}},
+         [](auto& c) { return c.SignInCode() == "otp" && c.EncryptNumber() == 4; }},
+        {"rtsp modes",
+         {6, {L(1), L(2)}},
+         [](auto& c) { return c.RtspModeFirst() == 1 && c.RtspModeOther() == 2; }},
         {"stream type", {14, {L(2)}}, [](auto& c) { return c.StreamType() == 2; }},
         {"camera status", {3, {L(1)}}, [](auto& c) { return c.CameraStatus() == 1; }},
         {"address input", {17, {L(1)}}, [](auto& c) { return c.AddressInputEnabled() == 1; }},
@@ -136,7 +164,8 @@ TEST(ModuleTest, LanguageIsReadAtStartAndWrittenBackAtExit) {
         uint16_t id;
         int32_t index;
     };
-    const Row rows[] = {{1042, 1042, 1}, {1049, 1049, 2}, {1033, 1033, 0}, {0x10412, 1042, 1}, {0x10419, 1049, 2}, {7, 7, 0}};
+    const Row rows[] = {{1042, 1042, 1},    {1049, 1049, 2},    {1033, 1033, 0},
+                        {0x10412, 1042, 1}, {0x10419, 1049, 2}, {7, 7, 0}};
     for (const Row& r : rows) {
         app.ExitInstance();
         Settings::WriteInt("Options", "Language Identify", r.stored);
@@ -162,11 +191,14 @@ TEST(ModuleTest, VersionComparisonLooksForALowerPiece) {
         const char* theirs;
         long expected;
     };
-    const Row rows[] = {{"1.1.0.79", "1.1.1", 1},    {"1.1.0.79", "1.0.0.80", 1}, {"1.1.0.79", "1.1.0.79", 0},
-                        {"1.1.0.79", "1.1.0.78", 0}, {"1.1.0.79", "2", 1},        {"1.1.0.79", "", 0},
-                        {"", "0.0.0.1", 1},          {"", "", 0},                 {"1.0.0.1", "1.0.0.1.9", 0},
-                        {"1.0.0.1", "1.0.x.2", 1},   {"1.0.0.1", " 1.0.0.3", 1},  {"1.0.0.1", "1.-1.0.0", 0}};
+    const Row rows[] = {{"1.1.0.79", "1.1.1", 1},    {"1.1.0.79", "1.0.0.80", 1},
+                        {"1.1.0.79", "1.1.0.79", 0}, {"1.1.0.79", "1.1.0.78", 0},
+                        {"1.1.0.79", "2", 1},        {"1.1.0.79", "", 0},
+                        {"", "0.0.0.1", 1},          {"", "", 0},
+                        {"1.0.0.1", "1.0.0.1.9", 0}, {"1.0.0.1", "1.0.x.2", 1},
+                        {"1.0.0.1", " 1.0.0.3", 1},  {"1.0.0.1", "1.-1.0.0", 0}};
     for (const Row& r : rows)
-        EXPECT_EQ(CZelkLivePlayerCtrl::CompareVersions(r.mine, r.theirs), r.expected) << r.mine << " vs " << r.theirs;
+        EXPECT_EQ(CZelkLivePlayerCtrl::CompareVersions(r.mine, r.theirs), r.expected)
+            << r.mine << " vs " << r.theirs;
     EXPECT_EQ(ModuleFileVersion(), "1.0.0.1");
 }

@@ -11,10 +11,12 @@
 #include "host/HostSession.h"
 #include "host/PageScript.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 class HostFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(registry_.isValid());
         qputenv("ZELK_REGISTRY_DIR", registry_.path().toUtf8());
@@ -52,7 +54,8 @@ protected:
     // Evaluates `expr` in the page's engine: "ok:<value>" or "error:<number>".
     QString Eval(const QString& expr) {
         QJSValue r = session_->Script()->Engine().evaluate(
-            QStringLiteral("(function () { try { var v = (%1); return 'ok:' + (typeof v === 'string' ? '\"' + v + '\"' : String(v)); } "
+            QStringLiteral("(function () { try { var v = (%1); return 'ok:' + (typeof v === 'string' ? '\"' "
+                           "+ v + '\"' : String(v)); } "
                            "catch (e) { return 'error:' + e.number; } })()")
                 .arg(expr));
         return r.toString();

@@ -15,7 +15,9 @@ using namespace platform;
 
 namespace {
 
-QString Err(HRESULT hr) { return QStringLiteral("error:%1").arg(hr); }
+QString Err(HRESULT hr) {
+    return QStringLiteral("error:%1").arg(hr);
+}
 
 const QString kProgId = QStringLiteral("ZELKLIVEPLAYER.ZelkLivePlayerCtrl.1");
 const QString kClsid = QStringLiteral("{5ED4FE28-18FF-42FD-ACD2-B14851AF3B42}");
@@ -45,9 +47,11 @@ TEST_F(HostFixture, RegistrationWritesTheIdentitiesAndUnregistrationRemovesTheFi
     EXPECT_EQ(page["name"].toString(), "ZelkLivePlayer Property Page");
     EXPECT_EQ(page["progId"].toString(), "ZELKLIVEPLAYER.ZelkLivePlayerPropPage.1");
     EXPECT_EQ(root["progIds"].toObject()[kProgId].toObject()["clsid"].toString(), kClsid);
-    QJsonObject lib = root["typeLibs"].toObject()["{5ED4FE25-18FF-42FD-ACD2-B14851AF3B42}"].toObject()["1.0"].toObject();
+    QJsonObject lib =
+        root["typeLibs"].toObject()["{5ED4FE25-18FF-42FD-ACD2-B14851AF3B42}"].toObject()["1.0"].toObject();
     EXPECT_EQ(lib["name"].toString(), "ZelkLivePlayerLib");
-    EXPECT_EQ(lib["interfaces"].toObject()["{5ED4FE26-18FF-42FD-ACD2-B14851AF3B42}"].toString(), "_DZelkLivePlayer");
+    EXPECT_EQ(lib["interfaces"].toObject()["{5ED4FE26-18FF-42FD-ACD2-B14851AF3B42}"].toString(),
+              "_DZelkLivePlayer");
     EXPECT_EQ(lib["interfaces"].toObject()["{5ED4FE27-18FF-42FD-ACD2-B14851AF3B42}"].toString(),
               "_DZelkLivePlayerEvents");
 
@@ -191,7 +195,8 @@ TEST_F(HostFixture, LanguageWritesTheSettingsStoreAtOnce) {
         int read;
         int stored;
     };
-    const Row rows[] = {{"2", 2, 1049}, {"1", 1, 1042}, {"5", 0, 1033}, {"'2'", 2, 1049}, {"-1", 0, 1033}, {"0", 0, 1033}};
+    const Row rows[] = {{"2", 2, 1049},   {"1", 1, 1042},  {"5", 0, 1033},
+                        {"'2'", 2, 1049}, {"-1", 0, 1033}, {"0", 0, 1033}};
     for (const Row& r : rows) {
         EXPECT_EQ(Eval(QStringLiteral("player.intlanguage = %1").arg(r.value)).left(3), "ok:") << r.value;
         EXPECT_EQ(Eval("player.intlanguage"), QStringLiteral("ok:%1").arg(r.read)) << r.value;
@@ -266,7 +271,8 @@ TEST_F(HostFixture, EventReachesEveryHandlerWhichMayCallBackIntoTheControl) {
     )JS"));
     ASSERT_TRUE(PumpUntil([this] { return CountLines("event ZelkLivePlayerCommand(1)") >= 1; }, 10000));
     EXPECT_EQ(Eval("seen.join(' ')"), "ok:\"a1:1.0.0.1 b1:1 c1\"");
-    EXPECT_TRUE(lines_.contains("script error: page.js:9: handler failed")) << lines_.join('\n').toStdString();
+    EXPECT_TRUE(lines_.contains("script error: page.js:9: handler failed"))
+        << lines_.join('\n').toStdString();
     // Open stopped the 500 ms event.
     PumpFor(1200);
     EXPECT_EQ(CountLines("event ZelkLivePlayerCommand(1)"), 1);
@@ -283,6 +289,15 @@ TEST_F(HostFixture, EventRepeatsUntilCloseAndAHandlerMayCloseThePage) {
     EXPECT_EQ(CountLines("event ZelkLivePlayerCommand(1)"), 2);
     session_->Shutdown();
     EXPECT_TRUE(session_->Site().Unloaded());
+}
+
+TEST_F(HostFixture, DefaultPageOpensTheControlAtItsFirstEvent) {
+    Host(DefaultPageScript());
+    EXPECT_EQ(lines_.value(1), "ZelkLivePlayer 1.0.0.1 (interface 14)") << lines_.join('\n').toStdString();
+    ASSERT_TRUE(PumpUntil([this] { return CountLines("event ZelkLivePlayerCommand(1)") >= 1; }, 10000));
+    PumpFor(1200);
+    EXPECT_EQ(CountLines("event ZelkLivePlayerCommand(1)"), 1);
+    EXPECT_FALSE(lines_.join('\n').contains("script error")) << lines_.join('\n').toStdString();
 }
 
 TEST_F(HostFixture, ObjectSafetyAndEmbeddingAnswers) {
@@ -303,12 +318,16 @@ TEST_F(HostFixture, ObjectSafetyAndEmbeddingAnswers) {
         uint32_t mask, enabled;
         HRESULT hr;
     };
-    const Row rows[] = {{IID_IDispatch, 3, 1, E_FAIL},        {IID_IDispatch, 1, 3, S_OK},
-                        {IID_IDispatch, 3, 3, S_OK},          {IID_IDispatch, 4, 4, E_FAIL},
-                        {IID_IDispatch, 0, 0, S_OK},          {IID_IPersistPropertyBag, 2, 2, S_OK},
+    const Row rows[] = {{IID_IDispatch, 3, 1, E_FAIL},
+                        {IID_IDispatch, 1, 3, S_OK},
+                        {IID_IDispatch, 3, 3, S_OK},
+                        {IID_IDispatch, 4, 4, E_FAIL},
+                        {IID_IDispatch, 0, 0, S_OK},
+                        {IID_IPersistPropertyBag, 2, 2, S_OK},
                         {IID_IPropertyPage, 1, 1, E_NOINTERFACE}};
     for (const Row& r : rows)
-        EXPECT_EQ(safety->SetInterfaceSafetyOptions(r.iid, r.mask, r.enabled), r.hr) << r.mask << " " << r.enabled;
+        EXPECT_EQ(safety->SetInterfaceSafetyOptions(r.iid, r.mask, r.enabled), r.hr)
+            << r.mask << " " << r.enabled;
 
     ComPtr<IOleObject> ole;
     ASSERT_EQ(unk.As(IID_IOleObject, &ole), S_OK);
@@ -333,13 +352,27 @@ TEST_F(HostFixture, ObjectSafetyAndEmbeddingAnswers) {
     ASSERT_EQ(disp->GetTypeInfo(0, &info), S_OK);
     EXPECT_EQ(info.name, "_DZelkLivePlayer");
     EXPECT_EQ(info.members.size(), 21u);
-    const std::pair<const char*, DISPID> dispids[] = {
-        {"AboutBox", -552},       {"SetHttpAddress", 1},  {"SetGroup", 2},       {"SetCameraStatus", 3},
-        {"SetMaxStreamCounts", 4}, {"SetRtspAddress", 5}, {"SetRtspMode", 6},    {"Open", 7},
-        {"Close", 8},             {"SetUserInfo", 9},     {"GetHttpAddress", 10}, {"SetEncrypt", 11},
-        {"intversion", 12},       {"intlanguage", 13},    {"SetStreamType", 14}, {"GetStrVersion", 15},
-        {"NeedUpdate", 16},       {"SetEnableAddressInput", 17}, {"GetUserID", 18}, {"SetUserID", 19},
-        {"use_login_dialog", 20}};
+    const std::pair<const char*, DISPID> dispids[] = {{"AboutBox", -552},
+                                                      {"SetHttpAddress", 1},
+                                                      {"SetGroup", 2},
+                                                      {"SetCameraStatus", 3},
+                                                      {"SetMaxStreamCounts", 4},
+                                                      {"SetRtspAddress", 5},
+                                                      {"SetRtspMode", 6},
+                                                      {"Open", 7},
+                                                      {"Close", 8},
+                                                      {"SetUserInfo", 9},
+                                                      {"GetHttpAddress", 10},
+                                                      {"SetEncrypt", 11},
+                                                      {"intversion", 12},
+                                                      {"intlanguage", 13},
+                                                      {"SetStreamType", 14},
+                                                      {"GetStrVersion", 15},
+                                                      {"NeedUpdate", 16},
+                                                      {"SetEnableAddressInput", 17},
+                                                      {"GetUserID", 18},
+                                                      {"SetUserID", 19},
+                                                      {"use_login_dialog", 20}};
     for (const auto& [name, id] : dispids) {
         DISPID got = 0;
         EXPECT_EQ(disp->GetIDsOfNames(QString::fromLatin1(name).toUpper(), &got), S_OK) << name;
@@ -350,7 +383,8 @@ TEST_F(HostFixture, ObjectSafetyAndEmbeddingAnswers) {
     Variant result;
     ExcepInfo excep;
     EXPECT_EQ(disp->Invoke(99, DISPATCH_METHOD, {}, &result, &excep, nullptr), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(disp->Invoke(7, DISPATCH_PROPERTYPUT, {Variant::Long(1)}, &result, &excep, nullptr), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(disp->Invoke(7, DISPATCH_PROPERTYPUT, {Variant::Long(1)}, &result, &excep, nullptr),
+              DISP_E_MEMBERNOTFOUND);
     unk.Reset();
     safety.Reset();
     ole.Reset();
@@ -364,7 +398,8 @@ TEST_F(HostFixture, PropertyPageIsCreatedThroughTheLibrary) {
     ASSERT_TRUE(server) << error.toStdString();
     {
         ComPtr<IClassFactory> factory;
-        ASSERT_EQ(server->GetClassObject(Guid::FromString(kPageClsid), IID_IClassFactory, factory.Out()), S_OK);
+        ASSERT_EQ(server->GetClassObject(Guid::FromString(kPageClsid), IID_IClassFactory, factory.Out()),
+                  S_OK);
         ComPtr<IPropertyPage> page;
         ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, page.Out()), S_OK);
         EXPECT_EQ(server->CanUnloadNow(), S_FALSE);
@@ -379,8 +414,8 @@ TEST_F(HostFixture, PropertyPageIsCreatedThroughTheLibrary) {
         ComPtr<IUnknown> aggregated;
         EXPECT_EQ(factory->CreateInstance(page.Get(), IID_IUnknown, aggregated.Out()), CLASS_E_NOAGGREGATION);
         ComPtr<IClassFactory> unknown;
-        EXPECT_EQ(server->GetClassObject(Guid::Parse("{00000000-0000-0000-0000-000000000001}"), IID_IClassFactory,
-                                         unknown.Out()),
+        EXPECT_EQ(server->GetClassObject(Guid::Parse("{00000000-0000-0000-0000-000000000001}"),
+                                         IID_IClassFactory, unknown.Out()),
                   CLASS_E_CLASSNOTAVAILABLE);
     }
     EXPECT_EQ(server->CanUnloadNow(), S_OK);
@@ -413,16 +448,18 @@ TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
 
     QFile script(dir.path() + "/page.js");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("console.log('version ' + player.GetStrVersion());\n"
-                 "player.ZelkLivePlayerCommand.connect(function (c) { window.close(); });\n"
-                 "player.SetGroup('x');\n");
+    script.write(
+        "console.log('version ' + player.GetStrVersion());\n"
+        "player.ZelkLivePlayerCommand.connect(function (c) { window.close(); });\n"
+        "player.SetGroup('x');\n");
     script.close();
     QFile page2(dir.path() + "/close.js");
     ASSERT_TRUE(page2.open(QIODevice::WriteOnly));
     page2.write("player.ZelkLivePlayerCommand.connect(function (c) { player.Open(); window.close(); });\n");
     page2.close();
 
-    out = run({"--script", dir.path() + "/close.js", "--size", "320x240", "--param", "http_port=8080"}, &code);
+    out =
+        run({"--script", dir.path() + "/close.js", "--size", "320x240", "--param", "http_port=8080"}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(out.contains("event ZelkLivePlayerCommand(1)\n")) << out.toStdString();
 
@@ -434,7 +471,8 @@ TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
         << out.toStdString();
     EXPECT_TRUE(out.contains("event ZelkLivePlayerCommand(1)\n")) << out.toStdString();
 
-    out = run({"--script", dir.path() + "/page.js", "--clsid", "{00000000-0000-0000-0000-000000000009}"}, &code);
+    out = run({"--script", dir.path() + "/page.js", "--clsid", "{00000000-0000-0000-0000-000000000009}"},
+              &code);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(out.contains("class not registered")) << out.toStdString();
 

@@ -20,9 +20,15 @@ namespace platform {
 using HRESULT = int32_t;
 using DISPID = int32_t;
 
-constexpr HRESULT MakeHr(uint32_t v) { return static_cast<HRESULT>(v); }
-constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) { return hr < 0; }
+constexpr HRESULT MakeHr(uint32_t v) {
+    return static_cast<HRESULT>(v);
+}
+constexpr bool Succeeded(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool Failed(HRESULT hr) {
+    return hr < 0;
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -48,7 +54,9 @@ constexpr HRESULT DISP_E_OVERFLOW = MakeHr(0x8002000A);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHr(0x8002000E);
 // Control errors (facility 10) travel inside DISP_E_EXCEPTION as the exception's code.
 constexpr HRESULT CTL_E_SETNOTSUPPORTED = MakeHr(0x800A017F);
-constexpr bool IsControlError(HRESULT hr) { return (static_cast<uint32_t>(hr) & 0xFFFF0000u) == 0x800A0000u; }
+constexpr bool IsControlError(HRESULT hr) {
+    return (static_cast<uint32_t>(hr) & 0xFFFF0000u) == 0x800A0000u;
+}
 
 // A 128-bit class or interface id, written "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 struct Guid {
@@ -94,7 +102,7 @@ struct IUnknown {
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
 
-protected:
+  protected:
     ~IUnknown() = default;
 };
 
@@ -102,7 +110,7 @@ struct IClassFactory : IUnknown {
     virtual HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** out) = 0;
     virtual HRESULT LockServer(bool lock) = 0;
 
-protected:
+  protected:
     ~IClassFactory() = default;
 };
 
@@ -128,7 +136,7 @@ struct FuncDesc {
     DISPID id = DISPID_UNKNOWN;
     QString name;
     MemberKind kind = MemberKind::Method;
-    std::vector<VarType> params;      // a method's parameters; a property's value type is `result`
+    std::vector<VarType> params;  // a method's parameters; a property's value type is `result`
     std::vector<QString> paramNames;
     VarType result = VarType::Empty;  // Empty: no result
 };
@@ -148,7 +156,7 @@ struct IDispatch : IUnknown {
     virtual HRESULT Invoke(DISPID id, uint16_t flags, const std::vector<Variant>& args, Variant* result,
                            ExcepInfo* excep, unsigned* argErr) = 0;
 
-protected:
+  protected:
     ~IDispatch() = default;
 };
 
@@ -163,7 +171,7 @@ struct ClassInfo {
 struct IProvideClassInfo : IUnknown {
     virtual HRESULT GetClassInfo(ClassInfo* out) = 0;
 
-protected:
+  protected:
     ~IProvideClassInfo() = default;
 };
 
@@ -173,14 +181,14 @@ struct IConnectionPoint : IUnknown {
     virtual HRESULT Advise(IUnknown* sink, uint32_t* cookie) = 0;
     virtual HRESULT Unadvise(uint32_t cookie) = 0;
 
-protected:
+  protected:
     ~IConnectionPoint() = default;
 };
 
 struct IConnectionPointContainer : IUnknown {
     virtual HRESULT FindConnectionPoint(const Guid& iid, IConnectionPoint** out) = 0;
 
-protected:
+  protected:
     ~IConnectionPointContainer() = default;
 };
 
@@ -191,7 +199,7 @@ struct IObjectSafety : IUnknown {
     virtual HRESULT GetInterfaceSafetyOptions(const Guid& iid, uint32_t* supported, uint32_t* enabled) = 0;
     virtual HRESULT SetInterfaceSafetyOptions(const Guid& iid, uint32_t mask, uint32_t enabled) = 0;
 
-protected:
+  protected:
     ~IObjectSafety() = default;
 };
 
@@ -201,7 +209,7 @@ struct IPropertyBag : IUnknown {
     virtual HRESULT Read(const QString& name, Variant* value) = 0;
     virtual HRESULT Write(const QString& name, const Variant& value) = 0;
 
-protected:
+  protected:
     ~IPropertyBag() = default;
 };
 
@@ -213,7 +221,7 @@ struct IPersistPropertyBag : IUnknown {
     // S_OK when the object changed since it was loaded or last saved, else S_FALSE.
     virtual HRESULT IsDirty() = 0;
 
-protected:
+  protected:
     ~IPersistPropertyBag() = default;
 };
 
@@ -234,7 +242,7 @@ struct IOleObject : IUnknown {
     // Destroys the window and lets go of the site.
     virtual HRESULT Close(uint32_t saveOption) = 0;
 
-protected:
+  protected:
     ~IOleObject() = default;
 };
 
@@ -242,14 +250,14 @@ struct IOleInPlaceObject : IUnknown {
     virtual HRESULT InPlaceDeactivate() = 0;
     virtual HRESULT SetObjectRects(const QRect& rect) = 0;
 
-protected:
+  protected:
     ~IOleInPlaceObject() = default;
 };
 
 struct ISpecifyPropertyPages : IUnknown {
     virtual HRESULT GetPages(std::vector<Guid>* pages) = 0;
 
-protected:
+  protected:
     ~ISpecifyPropertyPages() = default;
 };
 
@@ -258,7 +266,7 @@ struct IPropertyPage : IUnknown {
     virtual HRESULT Activate(QWidget* parent, const QRect& rect) = 0;
     virtual HRESULT Deactivate() = 0;
 
-protected:
+  protected:
     ~IPropertyPage() = default;
 };
 
@@ -287,7 +295,7 @@ using DllUnregisterServerFn = HRESULT (*)();
 // Owns one reference to an interface.
 template <class T>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
     ComPtr(const ComPtr& o) : p_(o.p_) {
@@ -332,7 +340,7 @@ public:
         return p_->QueryInterface(iid, out->Out());
     }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

@@ -20,7 +20,7 @@ HRESULT CanUnloadNow();
 // `T` is created with one reference and answers QueryInterface.
 template <class T>
 class ClassFactory final : public IClassFactory {
-public:
+  public:
     HRESULT QueryInterface(const Guid& iid, void** out) override {
         return AnswerQuery<IClassFactory>(this, iid, {IID_IClassFactory}, out);
     }

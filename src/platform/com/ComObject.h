@@ -25,7 +25,7 @@ HRESULT AnswerQuery(I* self, const Guid& iid, std::initializer_list<Guid> ids, v
 // An object with one interface `I`, created with one reference and deleted with its last.
 template <class I>
 class ComObject : public I {
-public:
+  public:
     uint32_t AddRef() override { return ++refs_; }
     uint32_t Release() override {
         uint32_t n = --refs_;
@@ -33,11 +33,11 @@ public:
         return n;
     }
 
-protected:
+  protected:
     ComObject() = default;
     virtual ~ComObject() = default;
 
-private:
+  private:
     std::atomic<uint32_t> refs_{1};
 };
 

@@ -81,10 +81,13 @@ QString FindKey(const QJsonObject& obj, const QString& key) {
 QString Folder() {
     QByteArray dir = qgetenv("ZELK_REGISTRY_DIR");
     if (!dir.isEmpty()) return QString::fromUtf8(dir);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ZelkLivePlayer");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ZelkLivePlayer");
 }
 
-QString FilePath() { return Folder() + QStringLiteral("/registry.json"); }
+QString FilePath() {
+    return Folder() + QStringLiteral("/registry.json");
+}
 
 bool RegisterClass(const ClassRegistration& reg) {
     return Modify([&](QJsonObject& root) {
@@ -172,7 +175,8 @@ bool UnregisterTypeLib(const Guid& libid, const QString& version) {
         if (!versions.contains(version)) return false;
         QJsonObject lib = versions.value(version).toObject();
         QJsonObject interfaces = root.value(kInterfaces).toObject();
-        for (const QString& iid : lib.value(QStringLiteral("interfaces")).toObject().keys()) interfaces.remove(iid);
+        for (const QString& iid : lib.value(QStringLiteral("interfaces")).toObject().keys())
+            interfaces.remove(iid);
         versions.remove(version);
         if (versions.isEmpty())
             libs.remove(key);

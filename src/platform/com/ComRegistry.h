@@ -13,7 +13,7 @@ namespace platform {
 
 struct ClassRegistration {
     Guid clsid;
-    QString name;            // the user type name
+    QString name;  // the user type name
     QString progId;
     QString library;         // absolute path of the shared library that serves the class
     QString threadingModel;  // "Apartment"

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-ConnectionPoint::~ConnectionPoint() { UnadviseAll(); }
+ConnectionPoint::~ConnectionPoint() {
+    UnadviseAll();
+}
 
 HRESULT ConnectionPoint::QueryInterface(const Guid& iid, void** out) {
     return AnswerQuery<IConnectionPoint>(this, iid, {IID_IConnectionPoint}, out);
@@ -30,7 +32,8 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, uint32_t* cookie) {
 }
 
 HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
-    auto it = std::find_if(sinks_.begin(), sinks_.end(), [cookie](const Sink& s) { return s.cookie == cookie; });
+    auto it =
+        std::find_if(sinks_.begin(), sinks_.end(), [cookie](const Sink& s) { return s.cookie == cookie; });
     if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
     IDispatch* d = it->dispatch;
     sinks_.erase(it);
@@ -48,8 +51,8 @@ void ConnectionPoint::Fire(DISPID id, const std::vector<Variant>& args) {
     std::vector<Sink> snapshot = sinks_;
     for (Sink& s : snapshot) s.dispatch->AddRef();
     for (Sink& s : snapshot) {
-        bool stillAdvised = std::any_of(sinks_.begin(), sinks_.end(),
-                                        [&](const Sink& a) { return a.cookie == s.cookie; });
+        bool stillAdvised =
+            std::any_of(sinks_.begin(), sinks_.end(), [&](const Sink& a) { return a.cookie == s.cookie; });
         if (!stillAdvised) continue;
         Variant ignored;
         ExcepInfo excep;

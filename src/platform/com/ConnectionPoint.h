@@ -12,7 +12,7 @@
 namespace platform {
 
 class ConnectionPoint final : public IConnectionPoint {
-public:
+  public:
     // `owner` is the object whose lifetime the point shares (AddRef/Release are forwarded to it).
     ConnectionPoint(IUnknown* owner, const Guid& iid) : owner_(owner), iid_(iid) {}
     ~ConnectionPoint();
@@ -29,7 +29,7 @@ public:
     void UnadviseAll();
     size_t SinkCount() const { return sinks_.size(); }
 
-private:
+  private:
     struct Sink {
         uint32_t cookie;
         IDispatch* dispatch;  // one reference held

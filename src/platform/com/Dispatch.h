@@ -13,7 +13,7 @@
 namespace platform {
 
 class DispatchTable {
-public:
+  public:
     // Arguments arrive coerced to the declared parameter types.
     using MethodFn = std::function<HRESULT(const std::vector<Variant>& args, Variant* result)>;
     using GetFn = std::function<Variant()>;
@@ -21,8 +21,8 @@ public:
 
     DispatchTable(const Guid& iid, const QString& name) : iid_(iid), name_(name) {}
 
-    void AddMethod(DISPID id, const QString& name, std::vector<VarType> params, std::vector<QString> paramNames,
-                   VarType result, MethodFn fn);
+    void AddMethod(DISPID id, const QString& name, std::vector<VarType> params,
+                   std::vector<QString> paramNames, VarType result, MethodFn fn);
     // A property of type `type`; `put` may refuse with a control error.
     void AddProperty(DISPID id, const QString& name, VarType type, GetFn get, PutFn put);
 
@@ -34,7 +34,7 @@ public:
     // The text a control error carries in its exception record.
     static QString ControlErrorText(HRESULT hr);
 
-private:
+  private:
     struct Entry {
         FuncDesc desc;
         MethodFn method;

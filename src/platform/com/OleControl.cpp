@@ -9,20 +9,20 @@
 namespace platform {
 
 class OleControl::ControlWindow final : public QWidget {
-public:
+  public:
     ControlWindow(OleControl* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         owner_->OnDraw(p, rect());
     }
     void resizeEvent(QResizeEvent* e) override { owner_->OnSize(e->size().width(), e->size().height()); }
 
-private:
+  private:
     OleControl* owner_;
 };
 
@@ -65,9 +65,13 @@ HRESULT OleControl::QueryInterface(const Guid& iid, void** out) {
     return S_OK;
 }
 
-bool OleControl::InternalQueryInterface(const Guid&, void**) { return false; }
+bool OleControl::InternalQueryInterface(const Guid&, void**) {
+    return false;
+}
 
-uint32_t OleControl::AddRef() { return ++refs_; }
+uint32_t OleControl::AddRef() {
+    return ++refs_;
+}
 
 uint32_t OleControl::Release() {
     uint32_t n = --refs_;
@@ -88,7 +92,9 @@ HRESULT OleControl::GetTypeInfo(unsigned index, TypeInfo* out) {
     return S_OK;
 }
 
-HRESULT OleControl::GetIDsOfNames(const QString& name, DISPID* id) { return dispatch_.GetIDsOfNames(name, id); }
+HRESULT OleControl::GetIDsOfNames(const QString& name, DISPID* id) {
+    return dispatch_.GetIDsOfNames(name, id);
+}
 
 HRESULT OleControl::Invoke(DISPID id, uint16_t flags, const std::vector<Variant>& args, Variant* result,
                            ExcepInfo* excep, unsigned* argErr) {
@@ -145,7 +151,9 @@ HRESULT OleControl::Save(IPropertyBag* bag, bool clearDirty, bool) {
     return S_OK;
 }
 
-HRESULT OleControl::IsDirty() { return modified_ ? S_OK : S_FALSE; }
+HRESULT OleControl::IsDirty() {
+    return modified_ ? S_OK : S_FALSE;
+}
 
 void OleControl::DoPropExchange(PropExchange&) {}
 
@@ -234,7 +242,9 @@ HRESULT OleControl::GetPages(std::vector<Guid>* pages) {
 
 void OleControl::OnDraw(QPainter&, const QRect&) {}
 void OleControl::OnSize(int, int) {}
-intptr_t OleControl::OnMessage(Message&) { return 0; }
+intptr_t OleControl::OnMessage(Message&) {
+    return 0;
+}
 
 void OleControl::FireEvent(DISPID id, const std::vector<Variant>& args) {
     AddRef();

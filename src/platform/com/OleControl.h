@@ -28,7 +28,7 @@ class OleControl : public IDispatch,
                    public IOleInPlaceObject,
                    public ISpecifyPropertyPages,
                    public MessageTarget {
-public:
+  public:
     struct Identity {
         Guid clsid;
         QString className;
@@ -50,8 +50,8 @@ public:
     HRESULT GetTypeInfoCount(unsigned* count) override;
     HRESULT GetTypeInfo(unsigned index, TypeInfo* out) override;
     HRESULT GetIDsOfNames(const QString& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, uint16_t flags, const std::vector<Variant>& args, Variant* result, ExcepInfo* excep,
-                   unsigned* argErr) override;
+    HRESULT Invoke(DISPID id, uint16_t flags, const std::vector<Variant>& args, Variant* result,
+                   ExcepInfo* excep, unsigned* argErr) override;
     // IProvideClassInfo
     HRESULT GetClassInfo(ClassInfo* out) override;
     // IConnectionPointContainer
@@ -77,7 +77,7 @@ public:
     QWidget* Window() const { return window_.data(); }
     bool IsInPlaceActive() const { return inPlaceActive_; }
 
-protected:
+  protected:
     // Filled by the derived control's constructor.
     DispatchTable& Dispatch() { return dispatch_; }
     DispatchTable& Events() { return events_; }
@@ -106,7 +106,7 @@ protected:
     void DestroyControlWindow();
     IUnknown* Unknown() { return static_cast<IDispatch*>(this); }
 
-private:
+  private:
     class ControlWindow;
     friend class ControlWindow;
 

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-ComPtr<MemoryPropertyBag> MemoryPropertyBag::Create() { return ComPtr<MemoryPropertyBag>::Attach(new MemoryPropertyBag); }
+ComPtr<MemoryPropertyBag> MemoryPropertyBag::Create() {
+    return ComPtr<MemoryPropertyBag>::Attach(new MemoryPropertyBag);
+}
 
 HRESULT MemoryPropertyBag::Read(const QString& name, Variant* value) {
     if (!value) return E_POINTER;
@@ -37,7 +39,8 @@ void PropExchange::ExchangeVersion(uint32_t version) {
     if (!bag_) return;
     if (loading_) {
         Variant v = Variant::OfType(VarType::I4);
-        if (Succeeded(bag_->Read(QStringLiteral("_Version"), &v))) version_ = static_cast<uint32_t>(v.LongValue());
+        if (Succeeded(bag_->Read(QStringLiteral("_Version"), &v)))
+            version_ = static_cast<uint32_t>(v.LongValue());
     } else {
         bag_->Write(QStringLiteral("_Version"), Variant::Long(static_cast<int32_t>(version)));
     }

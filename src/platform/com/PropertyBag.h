@@ -13,7 +13,7 @@ namespace platform {
 
 // Names are matched without regard to case; values keep their order of first writing.
 class MemoryPropertyBag final : public ComObject<IPropertyBag> {
-public:
+  public:
     static ComPtr<MemoryPropertyBag> Create();
 
     HRESULT QueryInterface(const Guid& iid, void** out) override {
@@ -26,14 +26,14 @@ public:
 
     const std::vector<std::pair<QString, Variant>>& Values() const { return values_; }
 
-private:
+  private:
     MemoryPropertyBag() = default;
     std::vector<std::pair<QString, Variant>> values_;
 };
 
 // One pass of loading (from a bag, or from nothing for a reset) or saving.
 class PropExchange {
-public:
+  public:
     // `bag` null while loading means a reset: every property takes its default.
     PropExchange(IPropertyBag* bag, bool loading) : bag_(bag), loading_(loading) {}
     bool IsLoading() const { return loading_; }
@@ -44,7 +44,7 @@ public:
     bool ExchangeString(const QString& name, QString& value, const QString& def);
     bool ExchangeLong(const QString& name, int32_t& value, int32_t def);
 
-private:
+  private:
     IPropertyBag* bag_;
     bool loading_;
     uint32_t version_ = 0;

@@ -49,12 +49,18 @@ Variant Variant::NullString() {
 
 Variant Variant::OfType(VarType type) {
     switch (type) {
-        case VarType::Null: return Null();
-        case VarType::I4: return Long(0);
-        case VarType::R8: return Double(0);
-        case VarType::BStr: return String(QString());
-        case VarType::Bool: return Bool(false);
-        case VarType::Empty: break;
+        case VarType::Null:
+            return Null();
+        case VarType::I4:
+            return Long(0);
+        case VarType::R8:
+            return Double(0);
+        case VarType::BStr:
+            return String(QString());
+        case VarType::Bool:
+            return Bool(false);
+        case VarType::Empty:
+            break;
     }
     return Variant();
 }
@@ -62,23 +68,33 @@ Variant Variant::OfType(VarType type) {
 bool Variant::operator==(const Variant& o) const {
     if (type_ != o.type_) return false;
     switch (type_) {
-        case VarType::I4: return long_ == o.long_;
-        case VarType::R8: return double_ == o.double_;
-        case VarType::Bool: return bool_ == o.bool_;
-        case VarType::BStr: return nullString_ == o.nullString_ && (nullString_ || text_ == o.text_);
+        case VarType::I4:
+            return long_ == o.long_;
+        case VarType::R8:
+            return double_ == o.double_;
+        case VarType::Bool:
+            return bool_ == o.bool_;
+        case VarType::BStr:
+            return nullString_ == o.nullString_ && (nullString_ || text_ == o.text_);
         case VarType::Empty:
-        case VarType::Null: return true;
+        case VarType::Null:
+            return true;
     }
     return false;
 }
 
 QString Variant::Describe() const {
     switch (type_) {
-        case VarType::Empty: return QStringLiteral("empty");
-        case VarType::Null: return QStringLiteral("null");
-        case VarType::I4: return QString::number(long_);
-        case VarType::R8: return QString::number(double_, 'g', 17);
-        case VarType::Bool: return bool_ ? QStringLiteral("true") : QStringLiteral("false");
+        case VarType::Empty:
+            return QStringLiteral("empty");
+        case VarType::Null:
+            return QStringLiteral("null");
+        case VarType::I4:
+            return QString::number(long_);
+        case VarType::R8:
+            return QString::number(double_, 'g', 17);
+        case VarType::Bool:
+            return bool_ ? QStringLiteral("true") : QStringLiteral("false");
         case VarType::BStr:
             return nullString_ ? QStringLiteral("null string") : QLatin1Char('"') + text_ + QLatin1Char('"');
     }
@@ -121,12 +137,17 @@ HRESULT ChangeType(const Variant& in, VarType type, Variant* out) {
         return S_OK;
     }
     switch (type) {
-        case VarType::Empty: *out = Variant(); return S_OK;
+        case VarType::Empty:
+            *out = Variant();
+            return S_OK;
         case VarType::I4: {
             int32_t v = 0;
             switch (in.Type()) {
-                case VarType::Empty: break;
-                case VarType::Bool: v = in.BoolValue() ? -1 : 0; break;
+                case VarType::Empty:
+                    break;
+                case VarType::Bool:
+                    v = in.BoolValue() ? -1 : 0;
+                    break;
                 case VarType::R8: {
                     HRESULT hr = DoubleToLong(in.DoubleValue(), &v);
                     if (Failed(hr)) return hr;
@@ -140,7 +161,8 @@ HRESULT ChangeType(const Variant& in, VarType type, Variant* out) {
                     if (Failed(hr)) return hr;
                     break;
                 }
-                default: return DISP_E_TYPEMISMATCH;
+                default:
+                    return DISP_E_TYPEMISMATCH;
             }
             *out = Variant::Long(v);
             return S_OK;
@@ -148,15 +170,21 @@ HRESULT ChangeType(const Variant& in, VarType type, Variant* out) {
         case VarType::R8: {
             double d = 0;
             switch (in.Type()) {
-                case VarType::Empty: break;
-                case VarType::Bool: d = in.BoolValue() ? -1 : 0; break;
-                case VarType::I4: d = in.LongValue(); break;
+                case VarType::Empty:
+                    break;
+                case VarType::Bool:
+                    d = in.BoolValue() ? -1 : 0;
+                    break;
+                case VarType::I4:
+                    d = in.LongValue();
+                    break;
                 case VarType::BStr: {
                     const QString* s = in.StringValue();
                     if (!s || !ParseNumber(*s, &d)) return DISP_E_TYPEMISMATCH;
                     break;
                 }
-                default: return DISP_E_TYPEMISMATCH;
+                default:
+                    return DISP_E_TYPEMISMATCH;
             }
             *out = Variant::Double(d);
             return S_OK;
@@ -164,9 +192,14 @@ HRESULT ChangeType(const Variant& in, VarType type, Variant* out) {
         case VarType::Bool: {
             bool b = false;
             switch (in.Type()) {
-                case VarType::Empty: break;
-                case VarType::I4: b = in.LongValue() != 0; break;
-                case VarType::R8: b = in.DoubleValue() != 0; break;
+                case VarType::Empty:
+                    break;
+                case VarType::I4:
+                    b = in.LongValue() != 0;
+                    break;
+                case VarType::R8:
+                    b = in.DoubleValue() != 0;
+                    break;
                 case VarType::BStr: {
                     const QString* s = in.StringValue();
                     if (!s) return DISP_E_TYPEMISMATCH;
@@ -183,23 +216,34 @@ HRESULT ChangeType(const Variant& in, VarType type, Variant* out) {
                     }
                     break;
                 }
-                default: return DISP_E_TYPEMISMATCH;
+                default:
+                    return DISP_E_TYPEMISMATCH;
             }
             *out = Variant::Bool(b);
             return S_OK;
         }
         case VarType::BStr:
             switch (in.Type()) {
-                case VarType::Empty: *out = Variant::String(QString()); return S_OK;
-                case VarType::Null: *out = Variant::NullString(); return S_OK;
-                case VarType::I4: *out = Variant::String(QString::number(in.LongValue())); return S_OK;
-                case VarType::R8: *out = Variant::String(NumberText(in.DoubleValue())); return S_OK;
+                case VarType::Empty:
+                    *out = Variant::String(QString());
+                    return S_OK;
+                case VarType::Null:
+                    *out = Variant::NullString();
+                    return S_OK;
+                case VarType::I4:
+                    *out = Variant::String(QString::number(in.LongValue()));
+                    return S_OK;
+                case VarType::R8:
+                    *out = Variant::String(NumberText(in.DoubleValue()));
+                    return S_OK;
                 case VarType::Bool:
                     *out = Variant::String(in.BoolValue() ? QStringLiteral("True") : QStringLiteral("False"));
                     return S_OK;
-                default: return DISP_E_TYPEMISMATCH;
+                default:
+                    return DISP_E_TYPEMISMATCH;
             }
-        case VarType::Null: return DISP_E_TYPEMISMATCH;
+        case VarType::Null:
+            return DISP_E_TYPEMISMATCH;
     }
     return DISP_E_TYPEMISMATCH;
 }

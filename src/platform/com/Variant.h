@@ -10,7 +10,7 @@
 namespace platform {
 
 class Variant {
-public:
+  public:
     Variant() = default;  // Empty
     static Variant Null();
     static Variant Long(int32_t v);
@@ -32,7 +32,7 @@ public:
     // A readable form for logs and tests: 5, 1.5, "text", null string, null, empty, true.
     QString Describe() const;
 
-private:
+  private:
     VarType type_ = VarType::Empty;
     int32_t long_ = 0;
     double double_ = 0;
