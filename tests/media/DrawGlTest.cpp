@@ -87,15 +87,6 @@ protected:
         return window_.GlView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     }
 
-    static void ExpectBlocks(const QImage& image, int tolerance) {
-        ASSERT_FALSE(image.isNull());
-        for (int b = 0; b < 8; ++b) {
-            const int x = (b % 4) * image.width() / 4 + image.width() / 8;
-            const int y = (b / 4) * image.height() / 2 + image.height() / 4;
-            EXPECT_LE(ColourDistance(image.pixelColor(x, y), Expected(kBlocks[b])), tolerance) << "block " << b;
-        }
-    }
-
     platform::VideoWindow window_;
     int probedCaps_ = 0;
 };
@@ -141,7 +132,7 @@ TEST_F(GlDrawOnX, DISABLED_ReadBackMatchesTheSoftwarePath) {
             }
         EXPECT_GT(compared, 320 * 240 / 2);
         EXPECT_LE(worst, c.tolerance);
-        ExpectBlocks(shown, 3);
+        EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
     }
 }
 
@@ -157,7 +148,7 @@ TEST_F(GlDrawOnX, DISABLED_EverySurfaceChoiceShowsTheSameColours) {
         DisplayBitsPerPixel = c.bits;
         CDrawDisp front;
         ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, false));
-        ExpectBlocks(DrawAndRead(front, picture), c.tolerance);
+        EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), c.tolerance), "");
     }
     ProbeDisplayCaps(&window_);
 }
@@ -178,7 +169,7 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     ASSERT_TRUE(front.BackEnd()->OnSize(0));
     shown = DrawAndRead(front, picture);
     EXPECT_EQ(shown.size(), QSize(480, 270));
-    ExpectBlocks(shown, 3);
+    EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
 
     // A software picture after an accelerated one hides the view and shows the image.
     CDrawDisp gdi;
@@ -186,7 +177,7 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     ASSERT_TRUE(gdi.DrawFrame(0, 0, picture.data(), 0));
     ASSERT_TRUE(gdi.BackEnd()->Present());
     ASSERT_TRUE(platform::PumpUntil([&] { return window_.GlView()->isHidden(); }, 10000));
-    ExpectBlocks(window_.grab().toImage(), 3);
+    EXPECT_EQ(drawtest::BlockMismatches(window_.grab().toImage(), 3), "");
 }
 
 }  // namespace
