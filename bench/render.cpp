@@ -162,10 +162,13 @@ int main(int argc, char** argv) {
     window.resize(960, 540);
     window.show();
     platform::PumpFor(200);
+    // On a virtual display the OpenGL path runs on Mesa's software rasterizer: measured all the same.
+    platform::SetSoftwareOpenGlAccepted(true);
     ProbeDisplayCaps(&window);
     g_window = &window;
     g_probedCaps = DirectDrawCaps;
-    std::printf("display %d bits per pixel, accelerated surfaces 0x%02x%s\n", int(DisplayBitsPerPixel), g_probedCaps,
+    std::printf("display %d bits per pixel, accelerated surfaces 0x%02x, OpenGL renderer \"%s\"%s\n",
+                int(DisplayBitsPerPixel), g_probedCaps, qPrintable(platform::ProbeOpenGl().renderer),
                 g_probedCaps ? "" : qPrintable(" (" + platform::ProbeOpenGl().reason + ")"));
 
     RatioReporter reporter;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 
 #include "DrawTestSupport.h"
 #include "media/DisplayProbe.h"
@@ -67,6 +68,15 @@ TEST_F(GdiPath, ThePictureReachesTheWindowInTheRightColours) {
     // The window paints what was presented.
     const QPixmap painted = window_.grab();
     EXPECT_EQ(drawtest::BlockMismatches(painted.toImage(), 2), "");
+
+    // An overlay drawn after the present lands on the presented picture, on top.
+    window_.PaintPresented([](QPainter& p, const QRect& area) {
+        EXPECT_EQ(area, QRect(0, 0, 320, 240));
+        p.fillRect(QRect(0, 0, 10, 10), QColor(255, 0, 255));
+    });
+    const QImage overlaid = window_.PresentedImage();
+    EXPECT_EQ(overlaid.pixelColor(5, 5), QColor(255, 0, 255));
+    EXPECT_LE(ColourDistance(overlaid.pixelColor(20, 20), Expected(kBlocks[0])), 2);
 }
 
 TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearlyMatch) {

@@ -67,6 +67,11 @@ protected:
         window_.show();
         ASSERT_TRUE(platform::PumpUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
                                         10000));
+        // Xvfb has Mesa's software rasterizer only; the probe leaves it out unless told otherwise.
+        platform::SetSoftwareOpenGlAccepted(false);
+        ProbeDisplayCaps(&window_);
+        softwareRefused_ = platform::ProbeOpenGl().software && DirectDrawCaps == 0;
+        platform::SetSoftwareOpenGlAccepted(true);
         ProbeDisplayCaps(&window_);
         if (DirectDrawCaps == 0) {
             // The parent turns this line into a skip with the reason.
@@ -89,10 +94,12 @@ protected:
 
     platform::VideoWindow window_;
     int probedCaps_ = 0;
+    bool softwareRefused_ = false;
 };
 
 TEST_F(GlDrawOnX, DISABLED_TheProbeOffersTheRgbAndPlanarSurfaces) {
     EXPECT_EQ(probedCaps_, DDCAPS_RGB | FMT_YV12 | FMT_I420);
+    EXPECT_EQ(softwareRefused_, platform::ProbeOpenGl().software) << platform::ProbeOpenGl().renderer.toStdString();
     CDrawDisp front;
     ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, false));
     EXPECT_FALSE(front.IsGdi());
