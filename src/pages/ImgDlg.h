@@ -11,7 +11,7 @@
 
 class DispWnd;
 class CNRBitmapButton;
-class CTrackSlider;
+class CNRSliderCtrl;
 
 class CImgDlg : public platform::Dialog {
 public:
@@ -28,7 +28,7 @@ public:
 
     int Value(int row) const { return values_[row]; }
     CDZoomCtrl* ZoomCtrl() const { return zoom_.get(); }
-    CTrackSlider* Slider(int row) const { return sliders_[row].get(); }
+    CNRSliderCtrl* Slider(int row) const { return sliders_[row].get(); }
     platform::Rect LastZoom() const { return platform::Rect::XYWH(zoomX_, zoomY_, zoomW_, zoomH_); }
 
 protected:
@@ -52,7 +52,7 @@ private:
     int zoomX_ = 0, zoomY_ = 0, zoomW_ = CDZoomCtrl::kWidth, zoomH_ = CDZoomCtrl::kHeight;
     int values_[4] = {0, 0, 0, 0};
     platform::ImageList icons_;
-    std::unique_ptr<CTrackSlider> sliders_[4];
+    std::unique_ptr<CNRSliderCtrl> sliders_[4];
     std::unique_ptr<CNRBitmapButton> buttons_[12];  // decrease 0-3, increase 4-7, default 8-11
     std::unique_ptr<CDZoomCtrl> zoom_;
     DispWnd* display_ = nullptr;

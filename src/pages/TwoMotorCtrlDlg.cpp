@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "cgi/CgiCommand.h"
-#include "pages/TrackSlider.h"
+#include "ui/NRSliderCtrl.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -67,8 +67,8 @@ bool TwoMotorCtrlDlg::OnInitDialog() {
     oneTimeLabel_.reset(MakeLabel(this, 2089));
     zoomValue_.reset(MakeLabel(this, 0));
     focusValue_.reset(MakeLabel(this, 0));
-    zoomSlider_ = std::make_unique<CTrackSlider>(this, kZoomSliderId);
-    focusSlider_ = std::make_unique<CTrackSlider>(this, kFocusSliderId);
+    zoomSlider_ = std::make_unique<CNRSliderCtrl>(this, kZoomSliderId);
+    focusSlider_ = std::make_unique<CNRSliderCtrl>(this, kFocusSliderId);
     QString on, off;
     LoadLangString(on, 2076);
     LoadLangString(off, 2070);
@@ -93,7 +93,7 @@ bool TwoMotorCtrlDlg::OnInitDialog() {
     Put(oneTimeLabel_.get(), 2, 115, 160, 143);
     Put(oneTimeFocus_.get(), 154, 115, 180, 141);
 
-    for (CTrackSlider* s : {zoomSlider_.get(), focusSlider_.get()}) {
+    for (CNRSliderCtrl* s : {zoomSlider_.get(), focusSlider_.get()}) {
         s->SetRange(0, 255);
         s->SetPos(0);
     }
@@ -180,7 +180,7 @@ intptr_t TwoMotorCtrlDlg::OnMessage(Message& msg) {
             const int code = LOWORD(msg.wParam);
             const bool zoom = from == zoomSlider_.get();
             if (!zoom && from != focusSlider_.get()) return 0;
-            CTrackSlider* s = zoom ? zoomSlider_.get() : focusSlider_.get();
+            CNRSliderCtrl* s = zoom ? zoomSlider_.get() : focusSlider_.get();
             (zoom ? zoomValue_ : focusValue_)->setText(QString::number(s->GetPos()));
             if (code == TB_ENDTRACK) Send(zoom ? 11 : 12, s->GetPos());
             return 0;

@@ -12,7 +12,7 @@
 class CCgiCommand;
 class CNRBitmapButton;
 class CNRCheckButton;
-class CTrackSlider;
+class CNRSliderCtrl;
 
 class TwoMotorCtrlDlg : public platform::Dialog {
 public:
@@ -33,8 +33,8 @@ public:
 
     int PressedButton() const { return pressed_; }
     CNRBitmapButton* MotorButton(int i) const { return motors_[i].get(); }
-    CTrackSlider* ZoomSlider() const { return zoomSlider_.get(); }
-    CTrackSlider* FocusSlider() const { return focusSlider_.get(); }
+    CNRSliderCtrl* ZoomSlider() const { return zoomSlider_.get(); }
+    CNRSliderCtrl* FocusSlider() const { return focusSlider_.get(); }
     QString ZoomValueText() const { return zoomValue_ ? zoomValue_->text() : QString(); }
     QString FocusValueText() const { return focusValue_ ? focusValue_->text() : QString(); }
 
@@ -62,7 +62,7 @@ private:
     platform::ImageList motorImages_, focusImages_;
     std::unique_ptr<CNRBitmapButton> motors_[4];
     std::unique_ptr<CNRBitmapButton> oneTimeFocus_;
-    std::unique_ptr<CTrackSlider> zoomSlider_, focusSlider_;
+    std::unique_ptr<CNRSliderCtrl> zoomSlider_, focusSlider_;
     std::unique_ptr<QLabel> speedLabel_, zoomLabel_, focusLabel_, zoomValue_, focusValue_, autoLabel_, oneTimeLabel_;
     std::unique_ptr<CNRCheckButton> autoOn_, autoOff_;
 };

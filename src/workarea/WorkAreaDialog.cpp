@@ -7,8 +7,9 @@
 
 #include "cgi/CgiCommand.h"
 #include "control/WindowMessages.h"
+#include "net/HttpCtrl.h"
 #include "pages/ImgDlg.h"
-#include "pages/TrackSlider.h"
+#include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "platform/audio/Wave.h"
 #include "platform/ui/MessageBox.h"
@@ -16,7 +17,8 @@
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
 #include "ui/SkinResources.h"
-#include "workarea/ModeTabBar.h"
+#include "ui/NRStatic.h"
+#include "ui/NRTabCtrl.h"
 #include "workarea/SetupMenuDlg.h"
 
 using namespace platform;
@@ -34,14 +36,9 @@ protected:
     void paintEvent(QPaintEvent*) override { PaintSkinPage(this, true, width(), height()); }
 };
 
-QLabel* MakeCaption(QWidget* parent) {
-    auto* l = new WindowT<QLabel>(parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(false);
-    l->setFont(g_SkinFont);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, ToQColor(SkinColor::Text));
-    l->setPalette(pal);
+CNRStatic* MakeCaption(QWidget* parent) {
+    auto* l = new CNRStatic(parent);
+    l->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     l->hide();
     return l;
 }
@@ -123,7 +120,8 @@ bool WorkAreaDialog::OnInitDialog() {
     };
     prevPage_ = makeTool(kIdPrevPage, false, false, 0);
     nextPage_ = makeTool(kIdNextPage, false, true, 4);
-    tabBar_ = std::make_unique<CModeTabBar>(this);
+    tabBar_ = std::make_unique<CNRTabCtrl>();
+    tabBar_->Create(0, this);
     tabBar_->hide();
     streamToggle_ = makeButton(kIdStreamToggle, true, false, 0, QStringLiteral("H.264"), 0);
     dual_ = makeButton(kIdDual, false, false, 2049, {}, 0);
@@ -132,7 +130,7 @@ bool WorkAreaDialog::OnInitDialog() {
     logOut_ = makeButton(kIdLogOut, true, true, 2052, {}, 8);
     microphone_ = makeButton(kIdMicrophone, false, true, 2047, {}, 4);
     speaker_ = makeButton(kIdSpeaker, false, true, 2048, {}, 4);
-    volume_ = std::make_unique<CTrackSlider>(this, kIdVolume);
+    volume_ = std::make_unique<CNRSliderCtrl>(this, kIdVolume);
     volume_->SetRange(0, 65535);
     {
         uint32_t v = 0;
@@ -151,7 +149,7 @@ bool WorkAreaDialog::OnInitDialog() {
 
     recoveryCaption_.reset(MakeCaption(this));
     LoadLangString(text, 2090);
-    recoveryCaption_->setText(text);
+    recoveryCaption_->SetText(text, false);
     streamCaptions_[0].reset(MakeCaption(this));
     streamCaptions_[1].reset(MakeCaption(this));
 
@@ -178,7 +176,9 @@ void WorkAreaDialog::StopKeepAlive() {
 void WorkAreaDialog::Start() {
     if (!initialised_) return;
     // 1. The command object, the sign-in code and the keep-alive.
-    if (!command_->Connect(cameraHost_, static_cast<uint16_t>(httpPort_))) {
+    const bool connected =
+        !cameraHost_.isEmpty() && httpPort_ > 0 && command_->Connect(cameraHost_, static_cast<uint16_t>(httpPort_));
+    if (!connected) {
         // The camera cannot be reached through this address: say so instead of showing empty pages.
         ShowMessageBox(this,
                        QStringLiteral("Cannot connect to the camera at %1.").arg(GetHttpAddress()),
@@ -227,9 +227,9 @@ void WorkAreaDialog::Start() {
     if (cameraStatus_ == kCameraNormal) {
         SetToggleCaption(0);
         if (userGroup_ == kGroupAdministrator) {
-            tabBar_->enabled[kModeSetup] = true;
+            tabBar_->tabEnabled[kModeSetup] = true;
         } else if (userGroup_ == kGroupOperator) {
-            tabBar_->enabled[kModeSetup] = false;
+            tabBar_->tabEnabled[kModeSetup] = false;
             if (tabBar_->selected == kModeSetup) tabBar_->selected = -1;
         } else {
             tabBar_->hide();
@@ -258,6 +258,8 @@ void WorkAreaDialog::Stop() {
     if (command_) {
         StopKeepAlive();
         command_->LogOut();
+        // The logout must leave before the requester stops, or the sign-in code stays valid.
+        if (CHttpCtrl* t = command_->Transport()) t->WaitIdle(CCgiCommand::kLogoutWaitMs);
         command_->Disconnect();
     }
     DisconnectDisplays();
@@ -459,7 +461,7 @@ void WorkAreaDialog::SetButtonLatched(CNRBitmapButton2* b, bool on) {
 }
 
 QString WorkAreaDialog::CounterText() const { return counter_ ? counter_->text() : QString(); }
-QString WorkAreaDialog::StreamCaption(int i) const { return streamCaptions_[i] ? streamCaptions_[i]->text() : QString(); }
+QString WorkAreaDialog::StreamCaption(int i) const { return streamCaptions_[i] ? streamCaptions_[i]->text : QString(); }
 bool WorkAreaDialog::StreamCaptionVisible(int i) const {
     return streamCaptions_[i] && !streamCaptions_[i]->isHidden();
 }

@@ -17,11 +17,12 @@
 
 class CCgiCommand;
 class CSetupMenuDlg;
-class CModeTabBar;
+class CNRTabCtrl;
 class CNRBitmapButton;
 class CNRBitmapButton2;
 class CNRCheckButton;
-class CTrackSlider;
+class CNRStatic;
+class CNRSliderCtrl;
 class CImgDlg;
 class TwoMotorCtrlDlg;
 class DispWnd;
@@ -125,7 +126,7 @@ public:
     const StreamAddress& Stream(int i) const { return streams_[i]; }
     CCgiCommand* Command() const { return command_.get(); }
     CSetupMenuDlg* SetupMenu() const { return setupMenu_.get(); }
-    CModeTabBar* TabBar() const { return tabBar_.get(); }
+    CNRTabCtrl* TabBar() const { return tabBar_.get(); }
     QWidget* Page(PageSlot slot) const { return pages_[static_cast<int>(slot)].get(); }
     QWidget* EmptyPage() const { return emptyPage_.get(); }
     QWidget* Control(int id) const;
@@ -193,7 +194,7 @@ private:
     int digitalZoomOn_ = 0;
     int ptzOn_ = 0;
     std::unique_ptr<DispWnd> displays_[2];
-    std::unique_ptr<QLabel> streamCaptions_[2];
+    std::unique_ptr<CNRStatic> streamCaptions_[2];
     int mode_ = 0;
     int previousMode_ = 0;
     std::unique_ptr<CSetupMenuDlg> setupMenu_;
@@ -252,14 +253,14 @@ private:
     int clientHeight_ = 0;
 
     std::unique_ptr<QWidget> frame_;
-    std::unique_ptr<CModeTabBar> tabBar_;
+    std::unique_ptr<CNRTabCtrl> tabBar_;
     std::unique_ptr<CNRBitmapButton> prevPage_, nextPage_;
     std::unique_ptr<CNRBitmapButton2> digitalZoom_, streamToggle_, dual_, logOut_, ptzButton_, microphone_, speaker_;
     std::unique_ptr<CNRCheckButton> audioEnable_;
     std::unique_ptr<CNRBitmapButton> pageButtons_[5];
-    std::unique_ptr<QLabel> recoveryCaption_;
+    std::unique_ptr<CNRStatic> recoveryCaption_;
     std::unique_ptr<QLabel> counter_;
-    std::unique_ptr<CTrackSlider> volume_;
+    std::unique_ptr<CNRSliderCtrl> volume_;
     uint32_t keepAliveTimer_ = 0;
 
     PageFactory pageFactory_;

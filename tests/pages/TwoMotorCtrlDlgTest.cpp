@@ -4,7 +4,7 @@
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiTestSupport.h"
 #include "cgi/Sha1.h"
-#include "pages/TrackSlider.h"
+#include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "support/CamSim.h"
 #include "ui/NRBitmapButton.h"
@@ -108,7 +108,7 @@ TEST_F(PtzPanelTest, SpeedsAndOneTimeFocus) {
     EXPECT_EQ(panel->ZoomValueText(), "128");
     EXPECT_EQ(panel->FocusValueText(), "7");
     // Dragging shows the value; only the end of the drag sends it.
-    auto scroll = [&](CTrackSlider* s, int code, int pos) {
+    auto scroll = [&](CNRSliderCtrl* s, int code, int pos) {
         s->SetPos(pos);
         platform::Message m;
         m.message = platform::WM_HSCROLL;

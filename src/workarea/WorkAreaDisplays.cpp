@@ -9,13 +9,14 @@
 #include "media/DispWnd.h"
 #include "net/SplitUrl.h"
 #include "pages/ImgDlg.h"
-#include "pages/TrackSlider.h"
+#include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "platform/audio/Wave.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
+#include "ui/NRStatic.h"
 #include "ui/SkinResources.h"
-#include "workarea/ModeTabBar.h"
+#include "ui/NRTabCtrl.h"
 #include "workarea/SetupMenuDlg.h"
 #include "workarea/WorkAreaDialog.h"
 
@@ -116,7 +117,7 @@ void WorkAreaDialog::ShowDisplay(int index, int stream, const Rect* rect) {
     const int transport = stream == 0 ? transport0_ : transportOthers_;
     if (!d->Connect(stream, streams_[stream].address, streamUser_, streamPassword_, transport == 1 ? 1 : 0)) {
         // Say what failed on the caption instead of leaving a black picture without a word.
-        if (streamCaptions_[index]) streamCaptions_[index]->setText(streams_[stream].name + QStringLiteral(" (no connection)"));
+        if (streamCaptions_[index]) streamCaptions_[index]->SetText(streams_[stream].name + QStringLiteral(" (no connection)"), false);
     }
 
     if (index == 0) {
@@ -193,7 +194,7 @@ void WorkAreaDialog::LayoutDisplays() {
         streamCaptions_[1]->hide();
         int shown = d0->StreamIndex();
         if (shown < 0 || shown >= kStreamCount) shown = 0;
-        if (d0->IsConnected() || streamCaptions_[0]->text().isEmpty()) streamCaptions_[0]->setText(streams_[shown].name);
+        if (d0->IsConnected() || streamCaptions_[0]->text.isEmpty()) streamCaptions_[0]->SetText(streams_[shown].name, false);
         Place(streamCaptions_[0].get(), L, T + 5, 100, 22);
         streamCaptions_[0]->show();
         Place(audioEnable_.get(), L + 140, T + 7, 115, 22);
@@ -228,11 +229,11 @@ void WorkAreaDialog::LayoutDisplays() {
     SetButtonLatched(speaker_.get(), false);
     d0->EnableAudio(false);
     d0->EnableTalk(false);
-    streamCaptions_[0]->setText(streams_[0].name);
+    streamCaptions_[0]->SetText(streams_[0].name, false);
     Place(streamCaptions_[0].get(), left.left + (left.Width() - 100) / 2, left.top - 25, 100, 21);
     streamCaptions_[0]->show();
     const int second = std::clamp(secondStreamType_ + 1, 0, kStreamCount - 1);
-    streamCaptions_[1]->setText(streams_[second].name);
+    streamCaptions_[1]->SetText(streams_[second].name, false);
     Place(streamCaptions_[1].get(), right.left + (right.Width() - 100) / 2, right.top - 28, 100, 21);
     streamCaptions_[1]->show();
 }
@@ -396,7 +397,7 @@ void WorkAreaDialog::OnAudioEnable() {
 }
 
 void WorkAreaDialog::OnVolume(int code) {
-    if (code != SB_ENDSCROLL) return;
+    if (code != TB_ENDTRACK) return;  // SB_ENDSCROLL
     // The same level on both channels.
     const uint32_t p = static_cast<uint32_t>(std::clamp(volume_->GetPos(), 0, 65535));
     SetWaveOutVolume(p | (p << 16));

@@ -5,7 +5,7 @@
 
 #include "control/WindowMessages.h"
 #include "media/DispWnd.h"
-#include "pages/TrackSlider.h"
+#include "ui/NRSliderCtrl.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/SkinResources.h"
@@ -47,10 +47,9 @@ bool CImgDlg::OnInitDialog() {
         buttons_[k] = make(kDecreaseId + k, 8 * k, decrease);
         buttons_[4 + k] = make(kIncreaseId + k, 8 * k + 4, increase);
         buttons_[8 + k] = make(kDefaultId + k, 32, def);
-        auto s = std::make_unique<CTrackSlider>(this, kSliderId + k);
+        auto s = std::make_unique<CNRSliderCtrl>(this, kSliderId + k);
         s->SetRange(-50, 50);
-        s->setTickInterval(5);
-        s->setTickPosition(QSlider::TicksBelow);
+        s->SetTicFreq(5);
         s->SetPos(0);
         s->setToolTip(name);
         sliders_[k] = std::move(s);
