@@ -1,13 +1,26 @@
 #include "control/ZelkLivePlayerCtrl.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
 #include <limits>
+#include <map>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "cgi/CapabilityGlobals.h"
+#include "control/WindowMessages.h"
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerIds.h"
 #include "platform/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
+#include "ui/SkinResources.h"
+#include "workarea/LogInDlg.h"
 
 using namespace platform;
 
@@ -53,9 +66,43 @@ long LeadingInteger(const QString& piece) {
     return static_cast<long>(negative ? -v : v);
 }
 
+// Skin bitmaps the control draws often (the logo, the animation frames), decoded once.
+const QImage& CachedBitmap(int id) {
+    static std::map<int, QImage> cache;
+    auto it = cache.find(id);
+    if (it == cache.end()) it = cache.emplace(id, LoadSkinBitmap(id)).first;
+    return it->second;
+}
+
+// One module-wide guard against nested in-place activation.
+bool g_InActivateInPlace = false;
+
 }  // namespace
 
+const QString CZelkLivePlayerCtrl::kLogInFailText = QStringLiteral("LogIn Fail");
+
+// Sees every key and mouse press of the application first and hands those meant for the control's
+// window (or a window inside it) to the control.
+class CZelkLivePlayerCtrl::KeyFilter final : public QObject {
+  public:
+    explicit KeyFilter(CZelkLivePlayerCtrl* owner) : owner_(owner) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+            return owner_->PreTranslateKey(watched, type, static_cast<QKeyEvent*>(event)->key());
+        if (type == QEvent::MouseButtonPress && owner_->InsideWindow(watched) && !owner_->IsInPlaceActive())
+            owner_->OnActivateInPlace(true);  // WM_MOUSEACTIVATE
+        return false;
+    }
+
+  private:
+    CZelkLivePlayerCtrl* owner_;
+};
+
 CZelkLivePlayerCtrl::CZelkLivePlayerCtrl() : OleControl(ControlIdentity()) {
+    m_LogInInfo.maxStreamCount = 0;
     BuildDispatchTable();
 }
 
@@ -175,6 +222,7 @@ void CZelkLivePlayerCtrl::AboutBox() {
 long CZelkLivePlayerCtrl::SetHttpAddress(const QString* http_address, long port) {
     if (http_address) m_szCameraAddress = Bounded(*http_address, kAddressChars);
     m_nHttpPort = static_cast<int32_t>(port);
+    if (m_pLogInDlg) m_pLogInDlg->SetAddress(m_szCameraAddress, m_nHttpPort);
     return 0;
 }
 
@@ -206,15 +254,253 @@ void CZelkLivePlayerCtrl::SetRtspMode(long rtspFirst, long rtspSecond) {
 }
 
 long CZelkLivePlayerCtrl::Open() {
-    // The event timer stops at the first Open; the login form and the work area come with the
-    // control's lifecycle.
     KillTimer(kEventTimerId);
+    // The login form exists from the first Open on: a second Open (also after Close) does nothing.
+    if (m_pLogInDlg || !Window()) return 0;
+    ShowLogInDlg();
+    if (!m_nUseLogInDialog) m_bOpened = 1;
+    if (QWidget* w = Window()) w->update();
     return 0;
 }
 
 long CZelkLivePlayerCtrl::Close() {
     KillTimer(kEventTimerId);
     return 0;
+}
+
+void CZelkLivePlayerCtrl::ShowLogInDlg() {
+    if (!m_pLogInDlg) {
+        m_pLogInDlg = new CLogInDlg(Window(), this);
+        m_pLogInDlg->CreateModeless();
+    }
+    if (m_nUseLogInDialog) {
+        m_pLogInDlg->SetAddress(m_szCameraAddress, m_nHttpPort);
+        m_pLogInDlg->SetAddressInput(m_nAddressInputEnabled);
+        PlaceLogInDlg();
+    } else {
+        m_pLogInDlg->hide();
+    }
+}
+
+void CZelkLivePlayerCtrl::CenterLogInRect() {
+    const int w = m_nClientWidth, h = m_nClientHeight;
+    if (m_nAddressInputEnabled)
+        m_rcLogIn = QRect(QPoint(w / 2 - 125, h / 2), QPoint(w / 2 + 125 - 1, h / 2 + 185 - 1));
+    else
+        m_rcLogIn = QRect(QPoint(w / 2 - 125, h / 2 + 80), QPoint(w / 2 + 125 - 1, h / 2 + 182 - 1));
+    m_rcAnimation = QRect(m_rcLogIn.left() + 20, m_rcLogIn.bottom() + 1 + 120, 290, 58);
+}
+
+// The login rectangle for the present size, the form moved there and shown.
+void CZelkLivePlayerCtrl::PlaceLogInDlg() {
+    if (!m_pLogInDlg) return;
+    CenterLogInRect();
+    m_pLogInDlg->setGeometry(m_rcLogIn);
+    m_pLogInDlg->show();
+    m_pLogInDlg->raise();
+}
+
+CLogInDlg* CZelkLivePlayerCtrl::LogInDlg() const {
+    return m_pLogInDlg.data();
+}
+
+bool CZelkLivePlayerCtrl::IsLogInDlgVisible() const {
+    return m_pLogInDlg && m_pLogInDlg->isVisible();
+}
+
+void CZelkLivePlayerCtrl::StartLoadingAnimation() {
+    m_bLoggedIn = 0;
+    if (m_nAnimationTimer) {
+        KillTimer(m_nAnimationTimer);
+        m_nAnimationTimer = 0;
+        m_nDrawnFrame = 0;
+        if (Window()) Window()->update(m_rcAnimation);
+    }
+    m_nAnimationFrame = kFirstAnimationFrame;
+    if (SetTimer(kAnimationTimerId, kAnimationTimerMs)) m_nAnimationTimer = kAnimationTimerId;
+}
+
+void CZelkLivePlayerCtrl::StopLoadingAnimation() {
+    if (!m_nAnimationTimer) return;
+    KillTimer(m_nAnimationTimer);
+    m_nAnimationTimer = 0;
+    m_nDrawnFrame = 0;
+    if (Window()) Window()->update(m_rcAnimation);
+}
+
+void CZelkLivePlayerCtrl::OnAnimationTimer() {
+    if (m_nAnimationFrame < kFirstAnimationFrame || m_nAnimationFrame > kLastAnimationFrame)
+        m_nAnimationFrame = kFirstAnimationFrame;
+    const int drawn = m_nAnimationFrame;
+    m_nDrawnFrame = drawn;
+    if (Window()) Window()->update(m_rcAnimation);
+    ++m_nAnimationFrame;
+    if (drawn == kLastAnimationFrame && m_bLoggedIn) {
+        StopLoadingAnimation();
+        const LogInInfo info = m_LogInInfo;
+        OpenFromLogInInfo(info);
+    }
+}
+
+void CZelkLivePlayerCtrl::HideWorkArea() {
+    if (!m_bOpened) return;
+    m_bOpened = 0;
+    if (Window()) Window()->update();
+}
+
+int CZelkLivePlayerCtrl::OpenFromLogInInfo(const LogInInfo& info) {
+    if (!m_bOpened) {
+        m_bOpened = 1;
+        if (Window()) Window()->update();
+    }
+    SetIntLanguage(info.cameraLanguage == 1 ? 1 : info.cameraLanguage == 2 ? 2 : 0);
+    SetHttpAddress(&info.cameraAddress, info.httpPort);
+    SetGroup(info.userGroup);
+    m_nCameraStatus = info.cameraStatus;
+    m_szUserId = Bounded(info.userId, kNameChars);
+    m_szPassword = info.passwordHash;
+    m_nMaxStreamCount = std::clamp<int32_t>(info.maxStreamCount, 0, 3);
+    m_nStreamType = info.secondStreamType;
+    m_nRtspModeFirst = info.rtspModeFirst;
+    m_nRtspModeOther = info.rtspModeOther;
+    m_szOtpCode = Bounded(info.signInCode, kNameChars);
+    m_nEncryptNumber = info.encryptNumber;
+    m_StreamAddress[0] = {QStringLiteral("H.264"), Bounded(info.mainStreamAddress, kAddressChars)};
+    if (g_SubStreamMode != 0) {
+        m_StreamAddress[1] = {QStringLiteral("H.264(Sub)"), Bounded(info.secondStreamAddress, kAddressChars)};
+        m_StreamAddress[2] = {QStringLiteral("MJPEG"), Bounded(info.mjpegStreamAddress, kAddressChars)};
+    } else {
+        m_StreamAddress[1] = {QStringLiteral("MJPEG"), Bounded(info.mjpegStreamAddress, kAddressChars)};
+    }
+    return 1;
+}
+
+void CZelkLivePlayerCtrl::OnLogInResult(uintptr_t result) {
+    switch (result) {
+        case 0:
+            if (!Window()) return;
+            StopLoadingAnimation();
+            HideWorkArea();
+            PlaceLogInDlg();
+            if (m_pLogInDlg) m_pLogInDlg->FocusFirst();
+            ShowMessageBox(Window(), kLogInFailText, MB_OK);
+            return;
+        case 1:
+            StartLoadingAnimation();
+            if (m_pLogInDlg) m_pLogInDlg->hide();
+            return;
+        case 2:
+            if (!m_pLogInDlg) return;
+            m_pLogInDlg->hide();
+            m_LogInInfo = m_pLogInDlg->Info();
+            m_bLoggedIn = 1;
+            return;
+        default:
+            return;
+    }
+}
+
+bool CZelkLivePlayerCtrl::ParseHttpAddress(const QString& address, QString* host, int* port) {
+    const qsizetype slashes = address.indexOf(QStringLiteral("//"));
+    if (slashes < 0) return false;
+    const qsizetype start = slashes + 2;
+    const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
+    if (colon < 0) return false;
+    const QString h = address.mid(start, colon - start);
+    qsizetype end = colon + 1;
+    while (end < address.size() && address[end].isDigit()) ++end;
+    const QString digits = address.mid(colon + 1, end - colon - 1);
+    bool ok = false;
+    const int p = digits.toInt(&ok);
+    if (h.isEmpty() || digits.isEmpty() || !ok) return false;
+    *host = h;
+    *port = p;
+    return true;
+}
+
+void CZelkLivePlayerCtrl::MakeRtspUrls(const QString& host, int port) {
+    m_LogInInfo.cameraAddress = Bounded(host, LogInInfo::kAddressChars);
+    m_LogInInfo.httpPort = port;
+    const QString base =
+        QStringLiteral("rtsp://%1:%2/").arg(m_LogInInfo.cameraAddress).arg(m_LogInInfo.rtspPort);
+    m_LogInInfo.mainStreamAddress = Bounded(base + QStringLiteral("h264"), LogInInfo::kAddressChars);
+    m_LogInInfo.secondStreamAddress = Bounded(base + QStringLiteral("hsub"), LogInInfo::kAddressChars);
+    m_LogInInfo.mjpegStreamAddress = Bounded(base + QStringLiteral("jpeg"), LogInInfo::kAddressChars);
+}
+
+void CZelkLivePlayerCtrl::OnPlayerCommand(long command) {
+    if (!m_nUseLogInDialog) {
+        FireZelkLivePlayerCommand(command);
+        return;
+    }
+    switch (command) {
+        case 0:  // the user logged out, or a firmware update finished
+            StopLoadingAnimation();
+            HideWorkArea();
+            PlaceLogInDlg();
+            if (m_pLogInDlg) m_pLogInDlg->FocusFirst();
+            break;
+        case 2: {  // the camera's IP address changed
+            QString host;
+            int port = 0;
+            if (!ParseHttpAddress(GetHttpAddress(), &host, &port)) return;
+            MakeRtspUrls(host, port);
+            if (m_pLogInDlg) m_pLogInDlg->SetAddress(host, port);
+            HideWorkArea();
+            PlaceLogInDlg();
+            if (m_pLogInDlg) m_pLogInDlg->FocusFirst();
+            break;
+        }
+        default:
+            break;
+    }
+    FireZelkLivePlayerCommand(command);
+}
+
+bool CZelkLivePlayerCtrl::InsideWindow(QObject* object) const {
+    auto* w = qobject_cast<QWidget*>(object);
+    QWidget* mine = Window();
+    return w && mine && (w == mine || mine->isAncestorOf(w));
+}
+
+bool CZelkLivePlayerCtrl::PreTranslateKey(QObject* receiver, int type, int key) {
+    if (!InsideWindow(receiver)) return false;
+    const bool down = type == QEvent::KeyPress;
+    switch (key) {
+        case Qt::Key_Backspace:
+            return false;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (down && IsLogInDlgVisible()) m_pLogInDlg->FocusNext();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The login button's command; the key itself goes on without its code, that is nowhere.
+            if (down && IsLogInDlgVisible())
+                PostMessage(m_pLogInDlg->Handle(), WM_COMMAND, static_cast<uintptr_t>(kCmdLoginButton));
+            return true;
+        case Qt::Key_Escape:
+            return true;
+        case Qt::Key_Space: {
+            // Never presses a focused button; a field that takes text still gets its space.
+            auto* edit = qobject_cast<QLineEdit*>(receiver);
+            return !(down && edit && !edit->isReadOnly());
+        }
+        default:
+            return false;
+    }
+}
+
+HRESULT CZelkLivePlayerCtrl::OnActivateInPlace(bool uiActivate) {
+    if (g_InActivateInPlace) return S_OK;
+    g_InActivateInPlace = true;
+    HRESULT hr = OleControl::OnActivateInPlace(uiActivate);
+    g_InActivateInPlace = false;
+    return hr;
+}
+
+void CZelkLivePlayerCtrl::OnResetState() {
+    OleControl::OnResetState();
 }
 
 void CZelkLivePlayerCtrl::SetUserInfo(const QString* user_id, const QString* user_pass) {
@@ -257,14 +543,18 @@ long CZelkLivePlayerCtrl::NeedUpdate(const QString* webVersion) {
 
 void CZelkLivePlayerCtrl::SetEnableAddressInput(long is_address_input_enabled) {
     m_nAddressInputEnabled = static_cast<int32_t>(is_address_input_enabled);
+    if (!m_pLogInDlg) return;
+    m_pLogInDlg->SetAddressInput(m_nAddressInputEnabled);
+    if (m_pLogInDlg->isVisible()) PlaceLogInDlg();  // the form's height follows its rows
 }
 
 QString CZelkLivePlayerCtrl::GetUserID() {
     return m_szUserId;
 }
 
-void CZelkLivePlayerCtrl::SetUserID(const QString*) {
+void CZelkLivePlayerCtrl::SetUserID(const QString* logInId) {
     // Goes into the login form's user-id field; without the form there is nowhere to put it.
+    if (m_pLogInDlg && logInId) m_pLogInDlg->SetUserId(*logInId);
 }
 
 long CZelkLivePlayerCtrl::GetIntLanguage() const {
@@ -300,6 +590,15 @@ void CZelkLivePlayerCtrl::DoPropExchange(PropExchange& px) {
 }
 
 int CZelkLivePlayerCtrl::OnCreate() {
+    LoadSkinResources();
+    avformat_network_init();  // balanced in OnDestroy
+    m_BlackBrush = QBrush(Qt::black);
+    if (QWidget* w = Window()) {
+        m_nClientWidth = w->width();
+        m_nClientHeight = w->height();
+    }
+    m_pKeyFilter = std::make_unique<KeyFilter>(this);
+    qApp->installEventFilter(m_pKeyFilter.get());
     SetTimer(kEventTimerId, kEventTimerMs);
     m_bCreated = 1;
     return 0;
@@ -307,14 +606,44 @@ int CZelkLivePlayerCtrl::OnCreate() {
 
 void CZelkLivePlayerCtrl::OnDestroy() {
     KillTimer(kEventTimerId);
+    StopLoadingAnimation();
+    if (m_pKeyFilter) {
+        qApp->removeEventFilter(m_pKeyFilter.get());
+        m_pKeyFilter.reset();
+    }
+    delete m_pLogInDlg.data();  // its command object goes with it (the form never logs out)
+    m_pLogInDlg = nullptr;
+    m_bOpened = 0;
     m_bCreated = 0;
+    m_BlackBrush = QBrush();
+    avformat_network_deinit();
+}
+
+void CZelkLivePlayerCtrl::OnSize(int width, int height) {
+    if (!m_bCreated) return;
+    m_nClientWidth = width;
+    m_nClientHeight = height;
+    if (m_nUseLogInDialog && m_pLogInDlg) {
+        CenterLogInRect();
+        m_pLogInDlg->setGeometry(m_rcLogIn);
+    }
 }
 
 void CZelkLivePlayerCtrl::OnDraw(QPainter& painter, const QRect& bounds) {
-    if (!m_nUseLogInDialog || m_bOpened)
+    if (!m_nUseLogInDialog || m_bOpened) {
         painter.fillRect(bounds, FromColorRef(kSkinBackground));
-    else
-        painter.fillRect(bounds, Qt::black);
+        return;
+    }
+    painter.fillRect(QRect(0, 0, m_nClientWidth, m_nClientHeight), m_BlackBrush);
+    const QImage& logo = CachedBitmap(kLogoBitmap);
+    if (!logo.isNull())
+        painter.drawImage(m_nClientWidth / 2 - logo.width() / 2, m_nClientHeight / 2 - logo.height() / 2,
+                          logo);
+    if (m_nAnimationTimer && m_nDrawnFrame) {
+        const QImage& frame = CachedBitmap(m_nDrawnFrame);
+        if (!frame.isNull()) painter.drawImage(m_rcAnimation.topLeft(), frame);
+    }
+    if (m_pLogInDlg) m_pLogInDlg->update();
 }
 
 QString CZelkLivePlayerCtrl::UserTypeName() {
@@ -326,9 +655,25 @@ std::vector<Guid> CZelkLivePlayerCtrl::PropertyPageIds() {
 }
 
 intptr_t CZelkLivePlayerCtrl::OnMessage(Message& msg) {
-    if (msg.message == WM_TIMER && msg.wParam == kEventTimerId) {
-        FireZelkLivePlayerCommand(1);
-        return 0;
+    switch (msg.message) {
+        case WM_TIMER:
+            if (msg.wParam == kEventTimerId) {
+                FireZelkLivePlayerCommand(1);
+                return 0;
+            }
+            if (m_nAnimationTimer && msg.wParam == m_nAnimationTimer) {
+                OnAnimationTimer();
+                return 0;
+            }
+            break;
+        case WM_LOGIN_RESULT:
+            OnLogInResult(msg.wParam);
+            return 0;
+        case WM_PLAYER_COMMAND:
+            OnPlayerCommand(static_cast<long>(msg.wParam));
+            return 0;
+        default:
+            break;
     }
     return OleControl::OnMessage(msg);
 }

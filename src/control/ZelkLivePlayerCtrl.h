@@ -1,12 +1,20 @@
 #pragma once
 // The control: its automation interface (_DZelkLivePlayer), its event (ZelkLivePlayerCommand), its
 // persistent properties and its IObjectSafety answers, over the platform's control base.
+#include <QBrush>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/com/ComModule.h"
 #include "platform/com/OleControl.h"
+#include "workarea/LogInInfo.h"
+
+class CLogInDlg;
 
 // A stream's name and RTSP address.
 struct StreamAddress {
@@ -24,6 +32,14 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     static constexpr uint32_t kEventTimerId = 1000;
     static constexpr uint32_t kEventTimerMs = 500;
     static constexpr uint32_t kPropVersion = 0x00010000;
+    static constexpr uint32_t kAnimationTimerId = 1001;
+    static constexpr uint32_t kAnimationTimerMs = 200;
+    static constexpr int kFirstAnimationFrame = 141;
+    static constexpr int kLastAnimationFrame = 146;
+    static constexpr int kLogoBitmap = 131;
+    static constexpr uint32_t WM_MOUSEACTIVATE = 0x0021;
+    // The fixed message of a failed login.
+    static const QString kLogInFailText;
 
     CZelkLivePlayerCtrl();
     ~CZelkLivePlayerCtrl() override;
@@ -79,6 +95,17 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     int32_t StreamType() const { return m_nStreamType; }
     int32_t AddressInputEnabled() const { return m_nAddressInputEnabled; }
     bool Created() const { return m_bCreated != 0; }
+    bool Opened() const { return m_bOpened != 0; }
+    bool LoggedIn() const { return m_bLoggedIn != 0; }
+    bool Animating() const { return m_nAnimationTimer != 0; }
+    int AnimationFrame() const { return m_nAnimationFrame; }
+    const LogInInfo& StoredLogInInfo() const { return m_LogInInfo; }
+    CLogInDlg* LogInDlg() const;
+    QRect LogInRect() const { return m_rcLogIn; }
+    QRect AnimationRect() const { return m_rcAnimation; }
+
+    // Splits "scheme://host:port..." into host and port; false when either is missing.
+    static bool ParseHttpAddress(const QString& address, QString* host, int* port);
 
   protected:
     bool InternalQueryInterface(const platform::Guid& iid, void** out) override;
@@ -86,6 +113,9 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     int OnCreate() override;
     void OnDestroy() override;
     void OnDraw(QPainter& painter, const QRect& bounds) override;
+    void OnSize(int width, int height) override;
+    void OnResetState() override;
+    platform::HRESULT OnActivateInPlace(bool uiActivate) override;
     QString UserTypeName() override;
     std::vector<platform::Guid> PropertyPageIds() override;
     intptr_t OnMessage(platform::Message& msg) override;
@@ -111,6 +141,24 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
 
     void BuildDispatchTable();
 
+    // The control's keyboard rules, ahead of the platform's handling (PreTranslateMessage).
+    class KeyFilter;
+    bool PreTranslateKey(QObject* receiver, int type, int key);
+    bool InsideWindow(QObject* object) const;
+    bool IsLogInDlgVisible() const;
+
+    void ShowLogInDlg();
+    void PlaceLogInDlg();
+    void CenterLogInRect();
+    void StartLoadingAnimation();
+    void StopLoadingAnimation();
+    void OnAnimationTimer();
+    int OpenFromLogInInfo(const LogInInfo& info);
+    void HideWorkArea();
+    void MakeRtspUrls(const QString& host, int port);
+    void OnLogInResult(uintptr_t result);
+    void OnPlayerCommand(long command);
+
     XObjSafe m_xObjSafe{this};
 
     int32_t m_nMaxStreamCount = 1;
@@ -129,6 +177,18 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     int32_t m_nAddressInputEnabled = 0;
     int32_t m_nUseLogInDialog = 0;
 
+    QPointer<CLogInDlg> m_pLogInDlg;  // owned; a child of the control's window
     int32_t m_bCreated = 0;
+    int32_t m_nClientWidth = 0;
+    int32_t m_nClientHeight = 0;
+    QBrush m_BlackBrush;
+    QRect m_rcLogIn;
+    QRect m_rcAnimation;
+    int32_t m_bLoggedIn = 0;
+    LogInInfo m_LogInInfo;
     int32_t m_bOpened = 0;
+    uint32_t m_nAnimationTimer = 0;
+    int32_t m_nAnimationFrame = kFirstAnimationFrame;
+    int32_t m_nDrawnFrame = 0;  // the frame the animation rectangle shows, 0 for none
+    std::unique_ptr<KeyFilter> m_pKeyFilter;
 };

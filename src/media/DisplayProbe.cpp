@@ -90,6 +90,8 @@ void ProbeDirectDraw(QWidget* window) {
     if (gl.maxTextureSize < std::max(screenSize.width(), screenSize.height())) return;
     platform::SurfacePixelFormat rgb;
     if (!FillPixelFormat(&rgb, DisplayBitsPerPixel / 8) || !gl.rgb) return;
+    // Surfaces in video memory only: a software rasterizer is no acceleration.
+    if (gl.software && !platform::SoftwareOpenGlAccepted()) return;
     int caps = DDCAPS_RGB;
     // The planar layouts differ only in the order of the chroma planes, which the view reads either way.
     if (gl.planarYuv) caps |= FMT_YV12 | FMT_I420;

@@ -30,7 +30,8 @@ void ProbeDisplayCaps(QWidget* window);
 // The same with the display depth given (bits per pixel) instead of read from the screen.
 void ProbeDisplayCaps(QWidget* window, int bitsPerPixel);
 
-// Sets DirectDrawCaps from what an OpenGL view on this display can do (0 without one).
+// Sets DirectDrawCaps from what an OpenGL view on this display can do (0 without one, and 0 for a
+// software rasterizer unless platform::SetSoftwareOpenGlAccepted allows it).
 void ProbeDirectDraw(QWidget* window);
 
 // Chooses the frame copy from the processor's SIMD flag.

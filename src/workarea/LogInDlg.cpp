@@ -34,7 +34,7 @@ bool IsDialogKey(int key, bool onButton) {
 
 }  // namespace
 
-CLogInDlg::CLogInDlg(QWidget* parent) : Dialog(parent) {
+CLogInDlg::CLogInDlg(QWidget* parent, MessageTarget* owner) : Dialog(parent), owner_(owner) {
     setWindowFlags(Qt::Widget);  // a child of the control, never a window of its own
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     // The controls of template 130 (frames first, so that they lie below the fields).
@@ -47,9 +47,9 @@ CLogInDlg::CLogInDlg(QWidget* parent) : Dialog(parent) {
     password_->setEchoMode(QLineEdit::Password);
     logIn_ = new CSkinButton(this, kIdLogIn);
     logIn_->setText(QStringLiteral("LogIn"));
-    for (QWidget* w : {static_cast<QWidget*>(address_), static_cast<QWidget*>(port_),
-                       static_cast<QWidget*>(userId_), static_cast<QWidget*>(password_),
-                       static_cast<QWidget*>(logIn_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(address_), static_cast<QWidget*>(port_), static_cast<QWidget*>(userId_),
+          static_cast<QWidget*>(password_), static_cast<QWidget*>(logIn_)})
         w->installEventFilter(this);
 }
 
@@ -92,6 +92,10 @@ void CLogInDlg::SetAddress(const QString& address, int port) {
     password_->clear();
 }
 
+void CLogInDlg::SetUserId(const QString& id) {
+    userId_->setText(id);
+}
+
 void CLogInDlg::SetAddressInput(int enabled) {
     addressInput_ = enabled;
     EnableAddressFields();
@@ -130,14 +134,20 @@ void CLogInDlg::FocusNext() {
 
 int32_t CLogInDlg::UserGroupFromPermission(int32_t permission) {
     switch (permission) {
-        case 11: return 0;
-        case 21: return 1;
-        default: return 2;
+        case 11:
+            return 0;
+        case 21:
+            return 1;
+        default:
+            return 2;
     }
 }
 
 void CLogInDlg::PostResult(int result) {
-    if (WindowBase* parent = ParentWindow(this)) PostMessage(parent->Handle(), WM_LOGIN_RESULT, result);
+    if (owner_)
+        PostMessage(owner_->Handle(), WM_LOGIN_RESULT, result);
+    else if (WindowBase* parent = ParentWindow(this))
+        PostMessage(parent->Handle(), WM_LOGIN_RESULT, result);
 }
 
 bool CLogInDlg::ReadFields() {
@@ -145,8 +155,8 @@ bool CLogInDlg::ReadFields() {
     const QString portText = port_->text();
     bool portOk = false;
     const int port = portText.trimmed().toInt(&portOk);
-    if (address.isEmpty() || address.size() > LogInInfo::kAddressChars || portText.isEmpty() ||
-        !portOk || port < 1 || port > 65535 || userId_->text().isEmpty() || password_->text().isEmpty()) {
+    if (address.isEmpty() || address.size() > LogInInfo::kAddressChars || portText.isEmpty() || !portOk ||
+        port < 1 || port > 65535 || userId_->text().isEmpty() || password_->text().isEmpty()) {
         ShowMessageBox(this, kCheckConnectText, MB_OK);
         return false;
     }
@@ -163,7 +173,8 @@ bool CLogInDlg::ReadFields() {
 void CLogInDlg::OnLogIn() {
     if (logInInProgress_ || !ReadFields()) return;
     PostResult(1);
-    logInInProgress_ = command_ ? command_->Connect(info_.cameraAddress, static_cast<uint16_t>(info_.httpPort)) : 0;
+    logInInProgress_ =
+        command_ ? command_->Connect(info_.cameraAddress, static_cast<uint16_t>(info_.httpPort)) : 0;
     if (!logInInProgress_) {
         WipeText(info_.passwordHash);
         PostResult(0);
@@ -195,7 +206,9 @@ void CLogInDlg::OnCgiReply(Message& msg) {
     const int kind = static_cast<int>(msg.wParam);
     if (kind >= 0 && kind < 32) arrived_ |= 1u << kind;
     switch (kind) {
-        case CGI_DUMY: Fail(); return;
+        case CGI_DUMY:
+            Fail();
+            return;
         case CGI_VIDEO:
             video_ = {};
             if (auto* v = msg.PayloadAs<VideoInfo>()) video_ = *v;
@@ -213,7 +226,8 @@ void CLogInDlg::OnCgiReply(Message& msg) {
             if (auto* s = msg.PayloadAs<SignInfo>()) sign_ = *s;
             OnSignReply();
             return;
-        default: return;
+        default:
+            return;
     }
     CompleteLogIn();
 }
@@ -268,7 +282,9 @@ intptr_t CLogInDlg::OnMessage(Message& msg) {
         case WM_COMMAND:
             if (LOWORD(msg.wParam) == kIdLogIn) OnLogIn();
             return 0;
-        case WM_CGI_REPLY: OnCgiReply(msg); return 0;
+        case WM_CGI_REPLY:
+            OnCgiReply(msg);
+            return 0;
         case WM_TIMER:
             if (msg.wParam == kFocusTimerId) {
                 KillTimer(kFocusTimerId);
@@ -286,7 +302,8 @@ intptr_t CLogInDlg::OnMessage(Message& msg) {
                     if (focusRing_[i] == focused) focusIndex_ = static_cast<int>(i);
             }
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -19,7 +19,7 @@ class CNREdit;
 class CSkinButton;
 
 class CLogInDlg : public platform::Dialog {
-public:
+  public:
     // Control ids of template 130.
     static constexpr int kIdAddressFrame = 1001;
     static constexpr int kIdAddress = 1002;
@@ -44,7 +44,8 @@ public:
     // The form's fixed message for empty or invalid fields.
     static const QString kCheckConnectText;
 
-    explicit CLogInDlg(QWidget* parent = nullptr);
+    // `owner` receives WM_LOGIN_RESULT; without one the nearest parent window does.
+    explicit CLogInDlg(QWidget* parent = nullptr, platform::MessageTarget* owner = nullptr);
     ~CLogInDlg() override;
 
     // Address field := address; port field := port, or 80 when port is 0; password field emptied.
@@ -55,6 +56,9 @@ public:
     void BuildFocusRing();
     void FocusFirst();
     void FocusNext();
+
+    // Puts `id` into the user-id field.
+    void SetUserId(const QString& id);
 
     // The login result, valid when WM_LOGIN_RESULT(2) arrives.
     const LogInInfo& Info() const { return info_; }
@@ -72,7 +76,7 @@ public:
     // Sign-reply permission to UserGroup: 11 -> 0, 21 -> 1, 31 and anything else -> 2.
     static int32_t UserGroupFromPermission(int32_t permission);
 
-protected:
+  protected:
     bool OnInitDialog() override;
     void OnOK() override {}      // Enter never closes the form
     void OnCancel() override {}  // nor does Esc
@@ -82,7 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void OnLogIn();
     bool ReadFields();
     void OnCgiReply(platform::Message& msg);
@@ -93,6 +97,7 @@ private:
     void Layout();
     void EnableAddressFields();
 
+    platform::MessageTarget* owner_ = nullptr;
     int initialised_ = 0;
     int clientWidth_ = 0, clientHeight_ = 0;
     std::unique_ptr<CCgiCommand> command_;

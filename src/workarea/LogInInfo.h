@@ -6,20 +6,20 @@
 
 struct LogInInfo {
     // Text limits, without the terminator.
-    static constexpr int kAddressChars = 1023;   // camera address, stream addresses
+    static constexpr int kAddressChars = 1023;  // camera address, stream addresses
     static constexpr int kUserIdChars = 15;
     static constexpr int kSignInCodeChars = 254;  // kept whole: every later request carries it as given
     static constexpr int kPasswordHashChars = 40;
 
-    QString cameraAddress;       // host name or IP text as typed
-    int32_t httpPort = 0;        // as typed
-    int32_t encryptNumber = 0;   // from the sign reply
-    QString signInCode;          // the camera's sign-in code
-    int32_t userGroup = 0;       // UserGroup, from the sign reply's permission
-    int32_t cameraStatus = 0;    // from the sign reply's backup mode (1 recovery)
-    int32_t rtspPort = 0;        // from the network group
-    int32_t rtspModeFirst = 0;   // the video group's transport value of stream 1 (1 TCP)
-    int32_t rtspModeOther = 0;   // the video group's transport value of stream 2
+    QString cameraAddress;      // host name or IP text as typed
+    int32_t httpPort = 0;       // as typed
+    int32_t encryptNumber = 0;  // from the sign reply
+    QString signInCode;         // the camera's sign-in code
+    int32_t userGroup = 0;      // UserGroup, from the sign reply's permission
+    int32_t cameraStatus = 0;   // from the sign reply's backup mode (1 recovery)
+    int32_t rtspPort = 0;       // from the network group
+    int32_t rtspModeFirst = 0;  // the video group's transport value of stream 1 (1 TCP)
+    int32_t rtspModeOther = 0;  // the video group's transport value of stream 2
     int32_t maxStreamCount = 3;
     int32_t secondStreamType = 0;  // the video group's second-stream type
     QString mainStreamAddress;     // "rtsp://%s:%d/h264"

@@ -30,14 +30,6 @@ QImage FrameImage(const platform::VideoFrame& f) {
     return out;
 }
 
-void ExpectBlocks(const QImage& image, int tolerance) {
-    for (int b = 0; b < 8; ++b) {
-        const int x = (b % 4) * image.width() / 4 + image.width() / 8;
-        const int y = (b / 4) * image.height() / 2 + image.height() / 4;
-        EXPECT_LE(ColourDistance(image.pixelColor(x, y), Expected(kBlocks[b])), tolerance) << "block " << b;
-    }
-}
-
 class DxPath : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,11 +92,11 @@ TEST_F(DxPath, TheSurfaceFollowsWhatTheDisplayOffersAndEveryChoiceShowsTheRightC
         EXPECT_EQ(f.height, 240);
         EXPECT_EQ(f.format.IsPlanarYuv(), !c.software);
         EXPECT_EQ(f.source, QRect(0, 0, 320, 240));
-        ExpectBlocks(FrameImage(f), 2);
+        EXPECT_EQ(drawtest::BlockMismatches(FrameImage(f), 2), "");
         int w = 0, h = 0;
         const uint8_t* rgb = dx->GetImage(w, h);
         ASSERT_NE(rgb, nullptr);
-        ExpectBlocks(QImage(rgb, w, h, w * 4, QImage::Format_RGB32), 2);
+        EXPECT_EQ(drawtest::BlockMismatches(QImage(rgb, w, h, w * 4, QImage::Format_RGB32), 2), "");
     }
 }
 
@@ -116,7 +108,7 @@ TEST_F(DxPath, ASixteenBitDisplayGetsAFiveFiveFiveSurface) {
     EXPECT_EQ(f.format.rgbBitCount, 16u);
     EXPECT_EQ(f.format.redMask, 0x7C00u);
     EXPECT_EQ(f.pitch, 640);
-    ExpectBlocks(FrameImage(f), 8);
+    EXPECT_EQ(drawtest::BlockMismatches(FrameImage(f), 8), "");
 }
 
 TEST_F(DxPath, ZoomAndAdjustmentOnBothSurfaceKinds) {
@@ -144,7 +136,7 @@ TEST_F(DxPath, ZoomAndAdjustmentOnBothSurfaceKinds) {
         EXPECT_EQ(dx->CopyRoutine(), caps == 0x01 ? nullptr : YuvCopyFunc(CopyYuvPlanarSwapUV));
         ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
         ASSERT_TRUE(dx->Present());
-        ExpectBlocks(FrameImage(Presented()), 2);
+        EXPECT_EQ(drawtest::BlockMismatches(FrameImage(Presented()), 2), "");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 
 #include "DrawTestSupport.h"
 #include "media/DisplayProbe.h"
@@ -34,18 +35,6 @@ protected:
     }
     CGdiDraw* Gdi(CDrawDisp& front) { return dynamic_cast<CGdiDraw*>(front.BackEnd()); }
 
-    // Each block's centre in `image` (showing a picture of the blocks over its whole area) has the
-    // block's colour.
-    static void ExpectBlocks(const QImage& image, int tolerance) {
-        ASSERT_FALSE(image.isNull());
-        for (int b = 0; b < 8; ++b) {
-            const int x = (b % 4) * image.width() / 4 + image.width() / 8;
-            const int y = (b / 4) * image.height() / 2 + image.height() / 4;
-            SCOPED_TRACE(testing::Message() << "block " << b << " at " << x << "," << y);
-            EXPECT_LE(ColourDistance(image.pixelColor(x, y), Expected(kBlocks[b])), tolerance);
-        }
-    }
-
     platform::VideoWindow window_;
 };
 
@@ -67,18 +56,27 @@ TEST_F(GdiPath, ThePictureReachesTheWindowInTheRightColours) {
     auto front = MakeFront(320, 240);
     const auto picture = drawtest::BlocksPicture(320, 240);
     ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
-    ExpectBlocks(Gdi(*front)->BackImage(), 2);
+    EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 2), "");
     // Y = 235 is white.
     EXPECT_GE(qGray(Gdi(*front)->BackImage().pixel(40, 60)), 253);
     ASSERT_TRUE(front->BackEnd()->Present());
     ASSERT_TRUE(platform::PumpUntil([&] { return !window_.PresentedImage().isNull(); }, 5000));
     const QImage shown = window_.PresentedImage();
     EXPECT_EQ(shown.size(), QSize(320, 240));
-    ExpectBlocks(shown, 2);
+    EXPECT_EQ(drawtest::BlockMismatches(shown, 2), "");
     EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 255);
     // The window paints what was presented.
     const QPixmap painted = window_.grab();
-    ExpectBlocks(painted.toImage(), 2);
+    EXPECT_EQ(drawtest::BlockMismatches(painted.toImage(), 2), "");
+
+    // An overlay drawn after the present lands on the presented picture, on top.
+    window_.PaintPresented([](QPainter& p, const QRect& area) {
+        EXPECT_EQ(area, QRect(0, 0, 320, 240));
+        p.fillRect(QRect(0, 0, 10, 10), QColor(255, 0, 255));
+    });
+    const QImage overlaid = window_.PresentedImage();
+    EXPECT_EQ(overlaid.pixelColor(5, 5), QColor(255, 0, 255));
+    EXPECT_LE(ColourDistance(overlaid.pixelColor(20, 20), Expected(kBlocks[0])), 2);
 }
 
 TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearlyMatch) {
@@ -93,7 +91,7 @@ TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearl
         ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(c.picture.width(), c.picture.height()).data(), 0));
         EXPECT_EQ(Gdi(*front)->SmoothStretch(), c.smooth);
         EXPECT_EQ(Gdi(*front)->BackImage().size(), QSize(320, 240));
-        ExpectBlocks(Gdi(*front)->BackImage(), 3);
+        EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 3), "");
     }
 }
 
@@ -144,7 +142,7 @@ TEST_F(GdiPath, AZoomedPictureShowsItsRectangleUpright) {
     EXPECT_LE(ColourDistance(Gdi(*front)->BackImage().pixelColor(240, 120), Expected(kBlocks[2])), 2);
     front->BackEnd()->SetZoomRect(0, 0, 176, 120);
     ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
-    ExpectBlocks(Gdi(*front)->BackImage(), 3);
+    EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 3), "");
 }
 
 TEST_F(GdiPath, AdjustmentValuesAndRoutines) {
@@ -193,7 +191,7 @@ TEST_F(GdiPath, AnAdjustmentChangesThePictureAndSwitchingItOffRestoresIt) {
     EXPECT_LE(std::max({red.red(), red.green(), red.blue()}) - std::min({red.red(), red.green(), red.blue()}), 2);
     front->BackEnd()->SetColorAdjust(0, 0, 0, 0);
     ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
-    ExpectBlocks(Gdi(*front)->BackImage(), 2);
+    EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 2), "");
 }
 
 TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
@@ -208,10 +206,10 @@ TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
     ASSERT_EQ(window_.ClientSize(), QSize(640, 360));
     ASSERT_TRUE(front->BackEnd()->OnSize(0));
     EXPECT_EQ(gdi->BackImage().size(), QSize(640, 360));
-    ExpectBlocks(gdi->BackImage(), 3);
+    EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
     ASSERT_TRUE(front->BackEnd()->Present());
     ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().size() == QSize(640, 360); }, 5000));
-    ExpectBlocks(window_.PresentedImage(), 3);
+    EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 3), "");
 
     // Rebuilt as new (flag 1) the back image starts black.
     window_.resize(400, 300);
@@ -219,7 +217,7 @@ TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
     EXPECT_EQ(gdi->BackImage().size(), QSize(400, 300));
     EXPECT_EQ(qGray(gdi->BackImage().pixel(50, 50)), 0);
     ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
-    ExpectBlocks(gdi->BackImage(), 3);
+    EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
 }
 
 TEST_F(GdiPath, InjectedDisplayDepthsGiveTheirOwnFormats) {
@@ -240,10 +238,10 @@ TEST_F(GdiPath, InjectedDisplayDepthsGiveTheirOwnFormats) {
         EXPECT_EQ(front->Converter(), GetConvertFunc(c.displayFormat, FMT_I420));
         ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
         EXPECT_EQ(Gdi(*front)->BackImage().format(), c.image);
-        ExpectBlocks(Gdi(*front)->BackImage(), c.tolerance);
+        EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), c.tolerance), "");
         ASSERT_TRUE(front->BackEnd()->Present());
         ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().format() == c.image; }, 5000));
-        ExpectBlocks(window_.PresentedImage(), c.tolerance);
+        EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), c.tolerance), "");
     }
     // An 8-bit display has no converter: the picture's bytes are copied and its luma plane shows.
     ProbeDisplayCaps(&window_, 8);

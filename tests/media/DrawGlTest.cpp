@@ -67,6 +67,11 @@ protected:
         window_.show();
         ASSERT_TRUE(platform::PumpUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
                                         10000));
+        // Xvfb has Mesa's software rasterizer only; the probe leaves it out unless told otherwise.
+        platform::SetSoftwareOpenGlAccepted(false);
+        ProbeDisplayCaps(&window_);
+        softwareRefused_ = platform::ProbeOpenGl().software && DirectDrawCaps == 0;
+        platform::SetSoftwareOpenGlAccepted(true);
         ProbeDisplayCaps(&window_);
         if (DirectDrawCaps == 0) {
             // The parent turns this line into a skip with the reason.
@@ -87,21 +92,14 @@ protected:
         return window_.GlView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     }
 
-    static void ExpectBlocks(const QImage& image, int tolerance) {
-        ASSERT_FALSE(image.isNull());
-        for (int b = 0; b < 8; ++b) {
-            const int x = (b % 4) * image.width() / 4 + image.width() / 8;
-            const int y = (b / 4) * image.height() / 2 + image.height() / 4;
-            EXPECT_LE(ColourDistance(image.pixelColor(x, y), Expected(kBlocks[b])), tolerance) << "block " << b;
-        }
-    }
-
     platform::VideoWindow window_;
     int probedCaps_ = 0;
+    bool softwareRefused_ = false;
 };
 
 TEST_F(GlDrawOnX, DISABLED_TheProbeOffersTheRgbAndPlanarSurfaces) {
     EXPECT_EQ(probedCaps_, DDCAPS_RGB | FMT_YV12 | FMT_I420);
+    EXPECT_EQ(softwareRefused_, platform::ProbeOpenGl().software) << platform::ProbeOpenGl().renderer.toStdString();
     CDrawDisp front;
     ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, false));
     EXPECT_FALSE(front.IsGdi());
@@ -141,7 +139,7 @@ TEST_F(GlDrawOnX, DISABLED_ReadBackMatchesTheSoftwarePath) {
             }
         EXPECT_GT(compared, 320 * 240 / 2);
         EXPECT_LE(worst, c.tolerance);
-        ExpectBlocks(shown, 3);
+        EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
     }
 }
 
@@ -157,7 +155,7 @@ TEST_F(GlDrawOnX, DISABLED_EverySurfaceChoiceShowsTheSameColours) {
         DisplayBitsPerPixel = c.bits;
         CDrawDisp front;
         ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, false));
-        ExpectBlocks(DrawAndRead(front, picture), c.tolerance);
+        EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), c.tolerance), "");
     }
     ProbeDisplayCaps(&window_);
 }
@@ -178,7 +176,7 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     ASSERT_TRUE(front.BackEnd()->OnSize(0));
     shown = DrawAndRead(front, picture);
     EXPECT_EQ(shown.size(), QSize(480, 270));
-    ExpectBlocks(shown, 3);
+    EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
 
     // A software picture after an accelerated one hides the view and shows the image.
     CDrawDisp gdi;
@@ -186,7 +184,7 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     ASSERT_TRUE(gdi.DrawFrame(0, 0, picture.data(), 0));
     ASSERT_TRUE(gdi.BackEnd()->Present());
     ASSERT_TRUE(platform::PumpUntil([&] { return window_.GlView()->isHidden(); }, 10000));
-    ExpectBlocks(window_.grab().toImage(), 3);
+    EXPECT_EQ(drawtest::BlockMismatches(window_.grab().toImage(), 3), "");
 }
 
 }  // namespace

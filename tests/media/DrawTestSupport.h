@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -58,6 +59,22 @@ inline QColor Expected(const Yuv& c) {
 
 inline int ColourDistance(QColor a, QColor b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// "" when the centre of each block in `image` (a picture of the blocks over its whole area) shows the
+// block's colour within `tolerance`; else which blocks do not.
+inline std::string BlockMismatches(const QImage& image, int tolerance) {
+    if (image.isNull()) return "no image";
+    std::string out;
+    for (int b = 0; b < 8; ++b) {
+        const int x = (b % 4) * image.width() / 4 + image.width() / 8;
+        const int y = (b / 4) * image.height() / 2 + image.height() / 4;
+        const QColor got = image.pixelColor(x, y), want = Expected(kBlocks[b]);
+        if (ColourDistance(got, want) <= tolerance) continue;
+        out += "block " + std::to_string(b) + " at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+               got.name().toStdString() + " instead of " + want.name().toStdString() + "; ";
+    }
+    return out;
 }
 
 // An Xvfb server on a free display number, ended with the object.

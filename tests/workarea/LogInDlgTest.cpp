@@ -22,10 +22,10 @@ namespace {
 
 // The control's stand-in: a window that records the login results it is posted.
 class ResultParent : public platform::Window {
-public:
+  public:
     std::vector<uintptr_t> results;
 
-protected:
+  protected:
     intptr_t OnMessage(platform::Message& m) override {
         if (m.message == WM_LOGIN_RESULT) results.push_back(m.wParam);
         return 0;
@@ -33,7 +33,7 @@ protected:
 };
 
 class BoxRecorder : public platform::IMessageBoxHandler {
-public:
+  public:
     QStringList texts;
     int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
         texts << text;
@@ -53,7 +53,7 @@ void Type(QWidget* w, const QString& text) {
 }
 
 class LogInDlgTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         CamSim::Options o;
         o.rtsp = false;
@@ -149,11 +149,12 @@ TEST_F(LogInDlgTest, LogsInAndBuildsTheResult) {
     EXPECT_FALSE(dlg->Command()->Connected());
 
     // The simulator accepts only the right hash, so the sign reply proves the request; its log masks it.
-    EXPECT_EQ(Requests(), (QStringList{"GET /Account.cgi?id=admin&pw=***&encrypt=0",
-                                       "GET /Basic.cgi?root.action.list=network",
-                                       "GET /Basic.cgi?root.action.list=info",
-                                       "GET /Basic.cgi?root.action.list=video"}));
-    for (const QString& line : sim_->LogLines()) EXPECT_FALSE(line.contains(r.signInCode)) << line.toStdString();
+    EXPECT_EQ(
+        Requests(),
+        (QStringList{"GET /Account.cgi?id=admin&pw=***&encrypt=0", "GET /Basic.cgi?root.action.list=network",
+                     "GET /Basic.cgi?root.action.list=info", "GET /Basic.cgi?root.action.list=video"}));
+    for (const QString& line : sim_->LogLines())
+        EXPECT_FALSE(line.contains(r.signInCode)) << line.toStdString();
     SetStore(R"({"store": {"network": {"rtspport": "554"}, "info": {"language": "0"}}})");
 }
 
@@ -231,9 +232,10 @@ TEST_F(LogInDlgTest, TimeOutCoversTheWholeLogin) {
         parent.results.clear();
         sim_->ClearScripts();
         logStart = sim_->LogLines().size();
-        ASSERT_TRUE(sim_->Script(QStringLiteral(R"({"prefix": "%1", "action": "silence", "ms": 20000, "count": -1})")
-                                     .arg(c.prefix)
-                                     .toUtf8()));
+        ASSERT_TRUE(
+            sim_->Script(QStringLiteral(R"({"prefix": "%1", "action": "silence", "ms": 20000, "count": -1})")
+                             .arg(c.prefix)
+                             .toUtf8()));
         dlg->SetAddress("127.0.0.1", sim_->HttpPort());
         Credentials("admin", "admin1234");
         PressLogIn();
@@ -270,9 +272,10 @@ TEST_F(LogInDlgTest, FieldChecks) {
         const char* password;
     };
     const Case cases[] = {
-        {"", "80", "admin", "pw"},        {"127.0.0.1", "", "admin", "pw"},   {"127.0.0.1", "0", "admin", "pw"},
-        {"127.0.0.1", "65536", "admin", "pw"}, {"127.0.0.1", "-1", "admin", "pw"}, {"127.0.0.1", "8x", "admin", "pw"},
-        {"127.0.0.1", "80", "", "pw"},    {"127.0.0.1", "80", "admin", ""},
+        {"", "80", "admin", "pw"},          {"127.0.0.1", "", "admin", "pw"},
+        {"127.0.0.1", "0", "admin", "pw"},  {"127.0.0.1", "65536", "admin", "pw"},
+        {"127.0.0.1", "-1", "admin", "pw"}, {"127.0.0.1", "8x", "admin", "pw"},
+        {"127.0.0.1", "80", "", "pw"},      {"127.0.0.1", "80", "admin", ""},
     };
     for (const Case& c : cases) {
         boxes.texts.clear();
@@ -281,7 +284,8 @@ TEST_F(LogInDlgTest, FieldChecks) {
         dlg->UserIdEdit()->setText(c.user);
         dlg->PasswordEdit()->setText(c.password);
         PressLogIn();
-        EXPECT_EQ(boxes.texts, QStringList{"Please Check Connect Information."}) << c.address << " " << c.port;
+        EXPECT_EQ(boxes.texts, QStringList{"Please Check Connect Information."})
+            << c.address << " " << c.port;
         EXPECT_EQ(dlg->PasswordEdit()->text(), c.password) << "a refused form keeps its fields";
     }
     platform::PumpFor(100);

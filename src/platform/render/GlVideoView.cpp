@@ -4,6 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
+#include <atomic>
 
 #include "platform/render/VideoWindow.h"
 
@@ -80,6 +81,9 @@ OpenGlCaps RunProbe() {
     GLint maxTexture = 0;
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     caps.maxTextureSize = maxTexture;
+    caps.renderer = QString::fromLatin1(reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER)));
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        caps.software = caps.software || caps.renderer.contains(QLatin1String(name), Qt::CaseInsensitive);
     if (context.isOpenGLES() || !QOpenGLShaderProgram::hasOpenGLShaderPrograms(&context)) {
         caps.reason = QStringLiteral("the OpenGL context has no desktop shader programs");
     } else {
@@ -92,12 +96,17 @@ OpenGlCaps RunProbe() {
     return caps;
 }
 
+std::atomic<bool> g_softwareAccepted{false};
+
 }  // namespace
 
 const OpenGlCaps& ProbeOpenGl() {
     static const OpenGlCaps caps = RunProbe();
     return caps;
 }
+
+void SetSoftwareOpenGlAccepted(bool accepted) { g_softwareAccepted = accepted; }
+bool SoftwareOpenGlAccepted() { return g_softwareAccepted; }
 
 GlVideoView::GlVideoView(VideoWindow* window) : QOpenGLWidget(window), window_(window) {}
 

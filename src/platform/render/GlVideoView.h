@@ -19,12 +19,19 @@ struct OpenGlCaps {
     bool rgb = false;         // RGB pictures can be shown
     bool planarYuv = false;   // planar YUV pictures can be converted on the GPU
     int maxTextureSize = 0;
+    bool software = false;    // the renderer is a software rasterizer, not a GPU
+    QString renderer;         // GL_RENDERER
     QString reason;           // why not, when neither
 };
 
 // Tries a context once per process (UI thread) and keeps the answer. Offscreen and minimal platforms
 // have none.
 const OpenGlCaps& ProbeOpenGl();
+
+// Whether a software rasterizer counts as an accelerated path (off by default: it costs more processor
+// time than the software path; tests and benchmarks on a virtual display turn it on).
+void SetSoftwareOpenGlAccepted(bool accepted);
+bool SoftwareOpenGlAccepted();
 
 class GlVideoView : public QOpenGLWidget, protected QOpenGLFunctions {
 public:

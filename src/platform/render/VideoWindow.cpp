@@ -135,6 +135,7 @@ void VideoWindow::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), image_);
     }
+    ++imagesPainted_;
 }
 
 void VideoWindow::resizeEvent(QResizeEvent* event) {

@@ -50,6 +50,9 @@ public:
     // views cannot exist (the offscreen platform).
     GlVideoView* GlView() const { return glView_; }
 
+    // Presented images painted so far (UI thread).
+    int ImagesPainted() const { return imagesPainted_; }
+
     // True when the platform can host OpenGL views at all.
     static bool PlatformHasOpenGl();
 
@@ -75,6 +78,7 @@ private:
     std::atomic<bool> repaintQueued_{false};
     GlVideoView* glView_ = nullptr;  // child; UI thread only
     uint64_t takenSerial_ = 0;       // UI thread only (the view's last frame)
+    int imagesPainted_ = 0;          // UI thread only
 };
 
 }  // namespace platform
