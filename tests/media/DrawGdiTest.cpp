@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "DrawTestSupport.h"
 #include "media/DisplayProbe.h"
@@ -224,6 +227,44 @@ TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
     EXPECT_EQ(qGray(gdi->BackImage().pixel(50, 50)), 0);
     ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
     EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
+}
+
+TEST_F(GdiPath, ADrawingThreadPresentsWhileTheWindowPaintsAndResizes) {
+    // As a display window runs it: the decode thread draws and presents under the decoder lock, the UI
+    // thread paints and reports size changes under the same lock.
+    std::mutex decoderLock;
+    auto front = MakeFront(320, 240);
+    const auto picture = drawtest::BlocksPicture(320, 240);
+    std::atomic<int> presented{0};
+    std::thread drawing([&] {
+        for (int i = 0; i < 150; ++i) {
+            std::lock_guard<std::mutex> lock(decoderLock);
+            if (front->DrawFrame(0, 0, picture.data(), 0) && front->BackEnd()->Present()) ++presented;
+        }
+    });
+    int resizes = 0;
+    const bool done = platform::PumpUntil(
+        [&] {
+            if (presented < 150 && resizes < 40) {
+                window_.resize(320 + (resizes % 5) * 40, 240 + (resizes % 3) * 30);
+                std::lock_guard<std::mutex> lock(decoderLock);
+                front->BackEnd()->OnSize(0);
+                ++resizes;
+            }
+            return presented == 150;
+        },
+        60000);
+    drawing.join();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(platform::PumpUntil([&] { return window_.ImagesPainted() > 0; }, 5000));
+    {
+        std::lock_guard<std::mutex> lock(decoderLock);
+        front->BackEnd()->OnSize(0);
+        ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+        ASSERT_TRUE(front->BackEnd()->Present());
+    }
+    ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().size() == window_.size(); }, 5000));
+    EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 3), "");
 }
 
 TEST_F(GdiPath, InjectedDisplayDepthsGiveTheirOwnFormats) {

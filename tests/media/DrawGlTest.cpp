@@ -180,6 +180,24 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     EXPECT_EQ(shown.size(), QSize(480, 270));
     EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
 
+    // Moved into another top-level window and back (full screen does this), the view gets a new
+    // context and goes on showing the pictures.
+    {
+        QWidget holder;
+        holder.resize(500, 300);
+        window_.setParent(&holder);
+        window_.setGeometry(10, 10, 480, 270);
+        holder.show();
+        ASSERT_TRUE(platform::PumpUntil([&] { return holder.windowHandle() && holder.windowHandle()->isExposed(); },
+                                        10000));
+        EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), 3), "");
+        window_.setParent(nullptr);
+        window_.show();
+        ASSERT_TRUE(platform::PumpUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
+                                        10000));
+    }
+    EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), 3), "");
+
     // A software picture after an accelerated one hides the view and shows the image.
     CDrawDisp gdi;
     ASSERT_TRUE(gdi.Create(&window_, 640, 480, FMT_YV12, true));
