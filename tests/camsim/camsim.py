@@ -3,6 +3,9 @@
 
 Parts:
   rtsp_part  - the RTSP streams (/h264, /hsub, /jpeg and the test mounts) through the GStreamer RTSP server
+  cgi_part   - the camera's CGI (/Account.cgi, /Basic.cgi) over a settings store
+  sd_part    - SD-card recording downloads (/SD/EVENT/, /SD/CONT/) with scripted faults
+  update_part - the firmware upload (/appupdate.cgi): frames, checksums and counters checked
   http_part  - the camera's HTTP port: lenient request parsing, a route table, test scripting
 Each part module offers add_arguments(parser) and start(args, log) (returning a stop function or
 None); parts that answer HTTP paths register routes with http_part.add_route().
@@ -20,12 +23,15 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import camsim_log  # noqa: E402
+import cgi_part  # noqa: E402
 import http_part  # noqa: E402
 import rtsp_part  # noqa: E402
+import sd_part  # noqa: E402
+import update_part  # noqa: E402
 
 # Parts that serve routes on the HTTP port import http_part and call add_route() when imported;
 # list them before http_part so that their routes exist when it starts.
-PARTS = [rtsp_part, http_part]
+PARTS = [rtsp_part, cgi_part, sd_part, update_part, http_part]
 
 
 def main():

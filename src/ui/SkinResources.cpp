@@ -1,0 +1,275 @@
+#include "ui/SkinResources.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <cstdio>
+#include <set>
+
+using platform::COLORREF;
+using platform::ImageList;
+using platform::Rect;
+
+QFont g_SkinFont;
+QFont g_SkinSmallFont;
+QBrush g_SkinBackBrush;
+QBrush g_SkinDarkBrush;
+QBrush g_SkinTitleBrush;
+QImage g_SkinGridBitmapA;
+QImage g_SkinGridBitmapB;
+QImage g_SkinButtonStrip;
+ImageList g_IlPageFrame, g_IlPanelFrame, g_IlFieldSlices, g_IlDropButton, g_IlCheckGlyphs, g_IlToolButtons,
+    g_IlButtonIcons, g_IlButtonSlices, g_IlMenuIcons, g_IlMenuSlices, g_IlWorkAreaIcons, g_IlWorkAreaSlices,
+    g_IlCameraPageIcons, g_IlPlaybackIcons;
+ImageList g_IlComboItem;
+QImage g_ComboFaceBitmap;
+ImageList g_IlHeader;
+ImageList g_IlSliderThumb[2];
+ImageList g_IlSliderChannel[2];
+ImageList g_IlSpinArrows;
+
+namespace {
+
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kMagenta = 0xFF00FF;
+
+std::function<QImage(int)>& Source() {
+    static std::function<QImage(int)> source;
+    return source;
+}
+
+bool FillList(ImageList& list, int bitmap, int cx, int cy, COLORREF mask, bool withMask = false) {
+    return list.Create(LoadSkinBitmap(bitmap), cx, cy, mask, withMask);
+}
+
+std::set<platform::HWND>& Waiting() {
+    static std::set<platform::HWND> w;
+    return w;
+}
+
+}  // namespace
+
+QImage LoadSkinBitmap(int id) {
+    if (Source()) return Source()(id);
+    QImage img(QStringLiteral(":/skin/%1.png").arg(id));
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
+}
+
+void SetSkinBitmapSource(std::function<QImage(int)> source) { Source() = std::move(source); }
+
+const QCursor& ArrowCursor() {
+    static const QCursor cursor(Qt::ArrowCursor);
+    return cursor;
+}
+
+QFont MakeSkinFont(int pixelHeight) {
+    QFont f;
+    // "Helvetica Neue" where it exists; Noto Sans CJK KR covers Latin, Cyrillic and Hangul.
+    f.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Noto Sans CJK KR"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(pixelHeight);
+    f.setWeight(QFont::Normal);
+    f.setStyleStrategy(QFont::PreferDefault);
+    return f;
+}
+
+bool LoadSkinResources() {
+    // One set per process: windows of every control share it and it is never replaced under them.
+    static bool loaded = false;
+    static bool complete = false;
+    if (loaded) return complete;
+    loaded = true;
+    g_SkinFont = MakeSkinFont(13);
+    g_SkinSmallFont = MakeSkinFont(12);
+    g_SkinBackBrush = QBrush(platform::ToQColor(SkinColor::Back));
+    g_SkinDarkBrush = QBrush(platform::ToQColor(SkinColor::Dark));
+    g_SkinGridBitmapA = LoadSkinBitmap(238);
+    g_SkinGridBitmapB = LoadSkinBitmap(237);
+    g_SkinButtonStrip = LoadSkinBitmap(236);
+    bool ok = !g_SkinGridBitmapA.isNull() && !g_SkinGridBitmapB.isNull() && !g_SkinButtonStrip.isNull();
+    ok &= FillList(g_IlPageFrame, 234, 4, 3, kBlack);
+    ok &= FillList(g_IlPanelFrame, 235, 13, 13, kBlack);
+    ok &= FillList(g_IlFieldSlices, 232, 10, 21, kBlack);
+    ok &= FillList(g_IlDropButton, 245, 19, 21, kBlack);
+    ok &= FillList(g_IlCheckGlyphs, 243, 15, 15, kWhite);
+    ok &= FillList(g_IlToolButtons, 249, 27, 23, kBlack);
+    QImage title = LoadSkinBitmap(257);
+    g_SkinTitleBrush = title.isNull() ? QBrush() : QBrush(title);
+    ok &= !title.isNull();
+    ok &= FillList(g_IlButtonSlices, 223, 2, 21, kBlack);
+    ok &= FillList(g_IlMenuSlices, 224, 2, 45, kBlack);
+    ok &= FillList(g_IlButtonIcons, 225, 21, 21, kBlack);
+    ok &= FillList(g_IlMenuIcons, 226, 33, 45, kBlack);
+    ok &= FillList(g_IlWorkAreaIcons, 227, 22, 22, kBlack);
+    ok &= FillList(g_IlWorkAreaSlices, 229, 3, 22, kBlack);
+    ok &= FillList(g_IlCameraPageIcons, 230, 18, 21, kBlack);
+    ok &= FillList(g_IlPlaybackIcons, 231, 23, 21, kBlack);
+    complete = ok;
+    return ok;
+}
+
+void EnsureComboImages() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    FillList(g_IlComboItem, 244, 10, 15, kBlack);
+    g_ComboFaceBitmap = LoadSkinBitmap(258);
+}
+
+void EnsureHeaderImages() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    FillList(g_IlHeader, 250, 7, 23, kBlack);
+}
+
+void EnsureSliderImages() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    FillList(g_IlSliderThumb[0], 241, 11, 15, kMagenta, true);
+    FillList(g_IlSliderThumb[1], 242, 15, 11, kMagenta, true);
+    FillList(g_IlSliderChannel[0], 239, 4, 9, kBlack);
+    FillList(g_IlSliderChannel[1], 240, 9, 4, kBlack);
+}
+
+void EnsureSpinImages() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    FillList(g_IlSpinArrows, 246, 19, 11, kBlack);
+}
+
+void PaintSkinPage(QWidget* page, bool initialised, int width, int height) {
+    if (!page || !initialised || width <= 0) return;
+    QPainter p(page);
+    p.fillRect(0, 0, width, height, platform::ToQColor(SkinColor::Back));
+    DrawSkinFrame(p, g_IlPageFrame, 4, 3, 0, 0, width, height);
+}
+
+const QBrush* SkinPageCtlColor(platform::CtlColorDC& dc, int kind, bool initialised) {
+    if (!initialised || kind != platform::CTLCOLOR_STATIC) return nullptr;
+    dc.SetBkColor(SkinColor::Back);
+    dc.SetTextColor(SkinColor::Text);
+    return &g_SkinBackBrush;
+}
+
+void DrawSkinFrame(QPainter& p, const ImageList& list, int a, int b, int x, int y, int width, int height) {
+    if (a <= 0 || b <= 0) return;
+    const int rx = x + width - a;
+    const int by = y + height - b;
+    int n = (height - 2 * b) / b;
+    for (int k = 1; k <= n; ++k) {
+        list.Draw(p, 3, x, y + k * b);
+        list.Draw(p, 4, rx, y + k * b);
+    }
+    int lastY = n > 0 ? y + n * b : y;
+    if (lastY < by && by - b > y) {
+        list.Draw(p, 3, x, by - b);
+        list.Draw(p, 4, rx, by - b);
+    }
+    list.Draw(p, 0, x, y);
+    list.Draw(p, 5, x, by);
+    int m = (width - 2 * a) / a;
+    for (int k = 1; k <= m; ++k) {
+        list.Draw(p, 1, x + k * a, y);
+        list.Draw(p, 6, x + k * a, by);
+    }
+    int lastX = m > 0 ? x + m * a : x;
+    if (lastX < rx && rx - a > x) {
+        list.Draw(p, 1, rx - a, y);
+        list.Draw(p, 6, rx - a, by);
+    }
+    list.Draw(p, 2, rx, y);
+    list.Draw(p, 7, rx, by);
+}
+
+int DrawRectOutline(platform::DrawContext* dc, const Rect& r, int penWidth, COLORREF colour) {
+    if (!dc) return 0;
+    dc->SaveDC();
+    dc->SelectPen(colour, penWidth);
+    dc->MoveTo(r.left, r.top);
+    dc->LineTo(r.right, r.top);
+    dc->LineTo(r.right, r.bottom);
+    dc->LineTo(r.left, r.bottom);
+    dc->LineTo(r.left, r.top);
+    dc->RestoreDC();
+    return 1;
+}
+
+int GetMonitorRect(QWidget* window, Rect* out) {
+    if (!window || !out) return 0;
+    QScreen* screen = nullptr;
+    QPoint centre = window->mapToGlobal(window->rect().center());
+    screen = QGuiApplication::screenAt(centre);
+    if (!screen) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return 0;
+    *out = Rect::FromQRect(screen->geometry());
+    return 1;
+}
+
+std::time_t GetDateOnly(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    tm.tm_hour = 0;
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+void DumpChildLayout(QWidget* dialog) {
+    if (!dialog) return;
+    const QObjectList& kids = dialog->children();
+    // Qt keeps children bottom first; the dump goes from the top of the Z order down.
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* w = qobject_cast<QWidget*>(*it);
+        if (!w || w->isWindow()) continue;
+        QRect g = w->geometry();
+        std::fprintf(stderr, "{%d, %d, %d, %d, %d},\n", platform::GetDlgCtrlID(w), g.x(), g.y(),
+                     g.x() + g.width(), g.y() + g.height());
+    }
+}
+
+void ApplyLayoutTable(QWidget* dialog, const LayoutRow* rows, int count) {
+    if (!dialog || !rows) return;
+    for (int i = 0; i < count; ++i) {
+        QWidget* child = platform::GetDlgItem(dialog, rows[i].id);
+        if (!child) continue;
+        child->setGeometry(rows[i].left, rows[i].top, rows[i].right - rows[i].left, rows[i].bottom - rows[i].top);
+        child->update();
+    }
+}
+
+void DisableChildThemes(QWidget* window) {
+    // Qt widgets have no per-window visual style to switch off: the skin's palette applies to all of
+    // them through their colour requests. Kept so that pages call it where the layout asks for it.
+    (void)window;
+}
+
+void BeginWait(platform::WindowBase* window) {
+    if (!window) return;
+    window->KillTimer(kWaitTimerId);
+    window->SetTimer(kWaitTimerId, 10000);
+    if (!Waiting().insert(window->Handle()).second) return;  // already busy: only the timer restarts
+    QWidget* w = window->Widget();
+    if (w && w->isVisible()) w->grabMouse();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void EndWait(platform::WindowBase* window) {
+    if (!window) return;
+    window->KillTimer(kWaitTimerId);
+    if (Waiting().erase(window->Handle()) == 0) return;
+    QApplication::restoreOverrideCursor();
+    QWidget* w = window->Widget();
+    if (w && QWidget::mouseGrabber() == w) w->releaseMouse();
+}
+
+bool IsWaiting(const platform::WindowBase* window) {
+    return window && Waiting().count(window->Handle()) != 0;
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <cstdlib>
+
+#include "TestSkin.h"
+#include "Recorder.h"
+#include "ui/SkinResources.h"
+
+using namespace platform;
+using testskin::CellAt;
+
+TEST(Skin, CommittedBitmapsHaveTheStatedSizes) {
+    for (const auto& l : testskin::AllLayouts()) {
+        QImage img(QStringLiteral(":/skin/%1.png").arg(l.id));
+        ASSERT_FALSE(img.isNull()) << l.id;
+        EXPECT_EQ(img.width(), l.width) << l.id;
+        EXPECT_EQ(img.height(), l.height) << l.id;
+    }
+    // Lists built from the test skin get width / cell width cells.
+    EXPECT_EQ(g_IlWorkAreaIcons.Count(), 11);
+    EXPECT_EQ(g_IlPlaybackIcons.Count(), 44);
+    EXPECT_EQ(g_IlCheckGlyphs.Count(), 16);
+    EXPECT_EQ(g_IlMenuIcons.Count(), 36);
+    EXPECT_TRUE(LoadSkinResources());  // a second call keeps the same objects
+}
+
+namespace {
+QImage FrameImage(int w, int h) {
+    QImage img(w + 4, h + 4, QImage::Format_RGB32);
+    img.fill(qRgb(1, 2, 3));
+    QPainter p(&img);
+    DrawSkinFrame(p, g_IlPageFrame, 4, 3, 2, 2, w, h);
+    return img;
+}
+}  // namespace
+
+TEST(Skin, FrameTilesAroundTheRectangle) {
+    // 20 x 9: sides at y = 3 (one), corners, top and bottom tiles at x = 4, 8, 12 (m = 3).
+    QImage img = FrameImage(20, 9);
+    EXPECT_EQ(CellAt(img, 2, 2), std::pair(234, 0));
+    EXPECT_EQ(CellAt(img, 6, 2), std::pair(234, 1));
+    EXPECT_EQ(CellAt(img, 19, 2), std::pair(234, 2));
+    EXPECT_EQ(CellAt(img, 2, 5), std::pair(234, 3));
+    EXPECT_EQ(CellAt(img, 19, 5), std::pair(234, 4));
+    EXPECT_EQ(CellAt(img, 2, 8), std::pair(234, 5));
+    EXPECT_EQ(CellAt(img, 6, 8), std::pair(234, 6));
+    EXPECT_EQ(CellAt(img, 19, 9), std::pair(234, 7));
+    EXPECT_EQ(img.pixel(8, 5), qRgb(1, 2, 3));  // the interior is left alone
+
+    // Exactly two tiles high: no side tiles.
+    img = FrameImage(20, 6);
+    EXPECT_EQ(CellAt(img, 2, 4), std::pair(234, 0));
+    EXPECT_EQ(CellAt(img, 2, 5), std::pair(234, 5));
+    // 2b + 1 high: one extra pair at by - b, overlapped by the bottom corner row.
+    img = FrameImage(20, 7);
+    EXPECT_EQ(CellAt(img, 2, 5), std::pair(234, 3));
+    EXPECT_EQ(CellAt(img, 19, 5), std::pair(234, 4));
+    // Narrower than two tiles: overlapping corners, no top or bottom tiles.
+    img = FrameImage(6, 9);
+    EXPECT_EQ(CellAt(img, 2, 2), std::pair(234, 0));
+    EXPECT_EQ(CellAt(img, 4, 2), std::pair(234, 2));
+    EXPECT_EQ(CellAt(img, 7, 2), std::pair(234, 2));
+}
+
+namespace {
+class Page : public Window {
+public:
+    bool initialised = false;
+    int w = 0, h = 0;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        PaintSkinPage(this, initialised, w, h);
+    }
+    const QBrush* OnCtlColor(CtlColorDC& dc, QWidget*, int kind) override {
+        return SkinPageCtlColor(dc, kind, initialised);
+    }
+};
+}  // namespace
+
+TEST(Skin, PagePaintingAndControlColours) {
+    Page page;
+    page.resize(40, 30);
+    page.setAutoFillBackground(false);
+    QImage before = testskin::Grab(&page);
+    EXPECT_NE(CellAt(before, 0, 0).first, 234);  // not initialised: nothing of the skin
+    page.initialised = true;
+    QImage stillNothing = testskin::Grab(&page);
+    EXPECT_NE(CellAt(stillNothing, 0, 0).first, 234);  // width never recorded
+    page.w = 40, page.h = 30;
+    QImage img = testskin::Grab(&page);
+    EXPECT_EQ(CellAt(img, 0, 0), std::pair(234, 0));
+    EXPECT_EQ(CellAt(img, 39, 29), std::pair(234, 7));
+    EXPECT_EQ(FromQRgb(img.pixel(20, 15)), SkinColor::Back);
+
+    auto* label = new QLabel("x", &page);
+    CtlColorResult r = QueryCtlColor(label, CTLCOLOR_STATIC);
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.dc.text, SkinColor::Text);
+    EXPECT_EQ(r.dc.back, SkinColor::Back);
+    EXPECT_FALSE(QueryCtlColor(label, CTLCOLOR_EDIT).valid);  // edits keep the default
+    page.initialised = false;
+    EXPECT_FALSE(QueryCtlColor(label, CTLCOLOR_STATIC).valid);
+}
+
+TEST(Skin, LayoutTablesSkipMissingControls) {
+    QWidget dlg;
+    auto* a = new QWidget(&dlg);
+    SetDlgCtrlID(a, 10);
+    auto* b = new QWidget(&dlg);
+    SetDlgCtrlID(b, 12);
+    const LayoutRow rows[] = {{10, 5, 6, 55, 30}, {11, 0, 0, 9, 9}, {12, 18, 68, 148, 92}};
+    ApplyLayoutTable(&dlg, rows, 3);
+    EXPECT_EQ(a->geometry(), QRect(5, 6, 50, 24));
+    EXPECT_EQ(b->geometry(), QRect(18, 68, 130, 24));
+}
+
+TEST(Skin, BusyStatePushesTheWaitCursorOnce) {
+    testskin::RecordingParent w;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    BeginWait(&w);
+    BeginWait(&w);  // restarts the timer only
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(IsWaiting(&w));
+    EndWait(&w);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EndWait(&w);  // not busy: nothing to pop
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The safety timer runs as long as the busy state.
+    SetTimerScale(0.001);
+    BeginWait(&w);
+    EXPECT_TRUE(PumpUntil([&] { return w.Count(WM_TIMER) > 0; }, 5000));
+    EXPECT_EQ(w.got.back().wParam, kWaitTimerId);
+    EndWait(&w);
+    SetTimerScale(1.0);
+}
+
+TEST(Skin, DateOnlyIsLocalMidnightAlsoOnDaylightSavingDays) {
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::tm tm{};
+    tm.tm_year = 2024 - 1900, tm.tm_mon = 2, tm.tm_mday = 31, tm.tm_hour = 15, tm.tm_isdst = -1;
+    std::time_t noon = std::mktime(&tm);
+    std::time_t d = GetDateOnly(noon);
+    std::tm out{};
+    localtime_r(&d, &out);
+    EXPECT_EQ(out.tm_mday, 31);
+    EXPECT_EQ(out.tm_hour, 0);
+    EXPECT_EQ(noon - d, 14 * 3600);  // the day lost an hour at 02:00
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST(Skin, OutlineAndMonitorHelpersRefuseMissingArguments) {
+    EXPECT_EQ(DrawRectOutline(nullptr, Rect(0, 0, 5, 5), 1, 0), 0);
+    Rect r;
+    EXPECT_EQ(GetMonitorRect(nullptr, &r), 0);
+    QWidget w;
+    EXPECT_EQ(GetMonitorRect(&w, nullptr), 0);
+    EXPECT_EQ(GetMonitorRect(&w, &r), 1);
+    EXPECT_GT(r.Width(), 0);
+    QImage img(12, 12, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 0));
+    {
+        QPainter p(&img);
+        DrawContext dc(p);
+        EXPECT_EQ(DrawRectOutline(&dc, Rect(1, 1, 10, 10), 1, 0x0000FF), 1);
+    }
+    EXPECT_EQ(FromQRgb(img.pixel(1, 1)), 0x0000FFu);
+    EXPECT_EQ(FromQRgb(img.pixel(10, 10)), 0x0000FFu);  // the outline closes at right-bottom
+    EXPECT_EQ(FromQRgb(img.pixel(5, 5)), 0u);
+}
