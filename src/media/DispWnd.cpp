@@ -159,7 +159,9 @@ void DispWnd::Disconnect(int full) {
 
 void DispWnd::StreamPacketCallback(void* owner, StreamPacket* packet) {
     std::unique_ptr<StreamPacket> own(packet);
-    if (owner) static_cast<DispWnd*>(owner)->OnStreamPacket(own.release());
+    // The reader knows its owner as the message target it posts to.
+    auto* target = static_cast<platform::MessageTarget*>(owner);
+    if (auto* self = dynamic_cast<DispWnd*>(target)) self->OnStreamPacket(own.release());
 }
 
 void DispWnd::OnStreamPacket(StreamPacket* raw) {

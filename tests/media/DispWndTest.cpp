@@ -4,7 +4,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
