@@ -64,12 +64,12 @@ int CCgiCommand::Disconnect() {
     return 1;
 }
 
-void CCgiCommand::SendCgi(const QString& path) {
-    if (!connected_ || !transport_ || path.isEmpty()) return;
+bool CCgiCommand::SendCgi(const QString& path) {
+    if (!connected_ || !transport_ || path.isEmpty()) return false;
     auto node = std::make_unique<RequestNode>();
     node->length = static_cast<int32_t>(path.size());
     node->text = path;
-    transport_->PostRequest(std::move(node));
+    return transport_->PostRequest(std::move(node)) == 1;
 }
 
 void CCgiCommand::OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int, void* userData) {
@@ -191,7 +191,9 @@ int CCgiCommand::SetSignInfo(const QString& code, int encrypt) {
     return 1;
 }
 
-QString CCgiCommand::SignPart() const { return FormatCgi("root.sign.otpcode=%s&", {Text(SignInCode())}); }
+QString CCgiCommand::SignPart() const {
+    return FormatCgi("root.sign.otpcode=%s&", {Text(SignInCode())}, 1 << 20);
+}
 
 void CCgiCommand::LogIn(const QString& userId, const QString& password, int encrypt) {
     SendCgi(FormatCgi("/Account.cgi?id=%s&pw=%s&encrypt=%d", {Text(userId), Text(password), Num(encrypt)}));

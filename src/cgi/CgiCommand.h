@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -67,8 +68,8 @@ public:
     bool Connected() const { return connected_ != 0; }
     // The current HTTP requester (null when not connected).
     CHttpCtrl* Transport() const { return transport_.get(); }
-    // Queues one request path; nothing when not connected or the path is empty.
-    void SendCgi(const QString& path);
+    // Queues one request path; nothing when not connected or the path is empty. True when queued.
+    virtual bool SendCgi(const QString& path);
 
     // Sign-in and list requests.
     void LogIn(const QString& userId, const QString& password, int encrypt);
@@ -92,6 +93,106 @@ public:
     void GetSysLogList();
     void GetAccLogList();
     void GetPtzList();
+
+    // Setters: each queues one "/Basic.cgi" request that carries the sign-in code. Switch arguments
+    // index a table of texts; an index outside the table sends the key with an empty value. A request
+    // that would not fit its buffer is not sent.
+    void SetVideoMirrorMode(int16_t mode);
+    void SetCameraFlicker(int16_t flicker);
+    void SetCameraSenseUp(int16_t value);
+    void SetCameraColorGain(int16_t value);
+    void SetCameraContrast(int16_t value);
+    void SetCameraBrightness(int16_t value);
+    void SetCameraDoorMode(int16_t mode);
+    void SetCameraColCorrection(int16_t on);
+    void SetCameraRgbGamma(int16_t on);
+    void SetCameraYGamma(int16_t on);
+    void SetCameraBlc(int16_t on);
+    void SetCameraEdgeGain(int16_t value);
+    void SetCameraEdgeSupress(int16_t value);
+    void SetCameraColorSupress(int16_t value);
+    void SetCameraAwb(int16_t on);
+    void SetCameraWbr(int16_t value);
+    void SetCameraWbg(int16_t value);
+    void SetCameraWbb(int16_t value);
+    void SetCameraExposureMode(int16_t mode);
+    void SetCameraShutterSpeed(int16_t value);
+    void SetCameraCdsMode(int16_t mode);
+    void SetCameraCdsValue(int16_t value);
+    void SetCameraYRangeMode(int16_t on);
+    void SetMotionBlocks(int firstColumn, int firstRow, int secondColumn, int secondRow);
+    void ClearMotionBlocks();
+    void SetMotionSensitivity(int16_t value);
+    void SetMotionAlarmOnScreen(int on);
+    void SetPrivacySize(int16_t left, int16_t top, int16_t right, int16_t bottom);
+    void SetPrivacyColor(const QString& color);
+    void SetOsdTitle(int16_t on);
+    void SetOsdTitlePos(int16_t position);
+    void SetOsdTitleText(const QString& text);
+    void SetOsdDateTime(int16_t on);
+    void SetOsdDateTimePos(int16_t position);
+    void SetAudioEnable(int16_t on);
+    void SetAudioPort(int port);
+    void SetAudioInOutEnable(int input, int output);
+    void SetAlarmInputEnable(int on);
+    void SetAlarmOutputEnable(int on);
+    void SetAlarmInputMode(int mode);
+    void SetAlarmOutputMode(int mode);
+    void SetAlarmOutputDuration(int duration);
+    void StartAlarmTest();
+    void StopAlarmTest();
+    void SetInfoLanguage(int language);
+    void SetSntpServer(const QString& server);
+    void SetGetTimeMode(int16_t mode);
+    void SetCurTime(const QString& time);
+    void SetDateFormat(int16_t format);
+    void SetTimeFormat(int16_t format);
+    void SetTimeZone(int16_t hours);
+    void SetVideoSecondStreamType(int type);  // a type outside the table sends nothing
+    void SetVideoJpegQuality(int value);
+    void SetVideoJpegBitrateMode(int mode);
+    void SetVideoJpegBps(int value);
+    void SetVideoH264Quality(int value, int second);
+    void SetVideoH264Gop(int value, int second);
+    void SetVideoH264BitrateMode(int mode, int second);
+    void SetVideoH264Bps(int value, int second);
+    void SetVideoFps(int main, int jpeg, int second);
+    void SetVideoStreamType(int mainSize, int jpegSize, int secondSize);
+    void SetVideoTcpUdp(int16_t stream1, int16_t stream2);
+    // Passwords arrive Base64-encoded twice; ids as typed.
+    void SetAdminAccount(const QString& id, const QString& password);
+    void SetOperatorAccount(const QString& id, const QString& password);
+    void SetViewerAccount(const QString& id, const QString& password);
+    void SetScheduleRecord(int16_t on);
+    void SetScheduleType(int type);
+    void SetScheduleMax(int value);
+    void SetScheduleOverwriteMode(int mode);
+    void SetScheduleH264Sub(int value);
+    void SetSchedulePlayMode(int unused);  // sends g_PlayMode
+    void FormatSdCard();
+    void FactoryDefault();
+    void SetRtspPort(uint16_t port);
+    void SetServerPort(uint16_t port);
+    void SetHttpPort(uint16_t port);
+
+    // Combined setters, PTZ and delete commands.
+    void SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue, const QString& wed,
+                           const QString& thr, const QString& fri, const QString& sat);
+    void SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
+                           const QString& dns2, const QString& ipAddress, uint8_t logout);
+    void SetUpnp(int16_t on, const QString& id, const QString& name);
+    void SetDdns(int16_t on, const QString& host, const QString& id, const QString& password);
+    // A second-stream type beyond its table becomes 0, in the request and in `video`.
+    void SetVideoInfo(VideoInfo& video);
+    void SetOsdInfo(const OsdInfo& osd);
+    void SetCameraExposure(const CameraInfo& camera);
+    void SetCameraImage(const CameraInfo& camera, const VideoInfo& video);
+    void SetCameraFunction(const CameraInfo& camera);
+    // 1 when a request was queued, 0 otherwise (unknown command, not connected, refused).
+    int SendPtzCommand(int command, int value);
+    // Names that could reach outside the recording folder are refused.
+    void DeleteEventFile(const QString& name);
+    void DeleteContinueFile(const QString& name);
 
     // The camera as connected: the host whole, as given to Connect, in 8-bit form, and the port.
     const std::string& CameraHost() const { return host_; }
@@ -168,6 +269,11 @@ private:
     void DropTransport();
     QString SignPart() const;  // "root.sign.otpcode=<code>&"
     void SendList(const char* group);
+    // "/Basic.cgi?<sign part><key>=<text of table[index]>" (empty text outside the table).
+    void SendSwitch(const char* key, std::initializer_list<const char*> table, int index);
+    void SendNumber(const char* key, long long value);
+    void SendText(const char* key, const QString& value);
+    void SendDelete(const char* key, const QString& name);
 
     platform::HWND ownerHandle_ = 0;
     int postCopies_ = 0;

@@ -4,6 +4,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "cgi/CgiRequest.h"
 
 namespace {
 
@@ -322,8 +323,9 @@ int CCgiCommand::ParseInfo(const QStringList& lines, DeviceInfo* out) {
 int CCgiCommand::ParseFileList(const QStringList& lines, QStringList* out) {
     return ForEachKey(lines, [&](const QString& k, const QString& v) {
         if (k != u"root.file.evtlist") return;
+        // A name that could leave the recording folder is not listed.
         for (const QString& piece : v.split(QLatin1Char('+'), Qt::SkipEmptyParts))
-            if (piece.right(4).toLower() == u".avi") out->append(piece);
+            if (piece.right(4).toLower() == u".avi" && IsPlainRecordingName(piece)) out->append(piece);
     });
 }
 

@@ -2,6 +2,13 @@
 
 #include <QByteArray>
 
+bool IsPlainRecordingName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (QChar c : name)
+        if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
 QString EncodeCgiValue(const QString& value) {
     static const char kHex[] = "0123456789ABCDEF";
     QByteArray utf8 = value.toUtf8();

@@ -18,6 +18,10 @@ inline CgiArg Num(long long n) { return {CgiArg::Kind::Number, n, {}}; }
 inline CgiArg Text(const QString& s) { return {CgiArg::Kind::Text, 0, s}; }
 inline CgiArg Raw(const QString& s) { return {CgiArg::Kind::Raw, 0, s}; }
 
+// A recording name as the camera lists it: not empty, not "." or "..", no '/', '\\' or control
+// character, so that it stays inside its folder wherever it is used.
+bool IsPlainRecordingName(const QString& name);
+
 // Percent-encodes a free-text value (UTF-8) as described above.
 QString EncodeCgiValue(const QString& value);
 

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 // A fixed-capacity UTF-16 text field. Set() cuts a longer value (never inside a surrogate pair).
 template <int N>
@@ -254,9 +253,3 @@ struct AlarmIoInfo {
 // Kinds 13, 14 and 16 carry lists of texts: file names, system-log and access-log lines.
 using CgiTextList = QStringList;
 
-// Zeroes a plain record.
-template <class T>
-void ZeroRecord(T& record) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-}

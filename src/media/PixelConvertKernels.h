@@ -20,6 +20,8 @@ struct SimdKernels {
     PackedRowKernel yuy2[3];
 };
 
+inline constexpr SimdKernels kNoSimdKernels = {};
+
 // The SSE2 kernels (all null where the build has no SSE2).
 const SimdKernels& Sse2Kernels();
 // The AVX2 kernels (all null where the build has no AVX2 support); use only when DetectAvx2().

@@ -163,10 +163,7 @@ const SimdKernels& Sse2Kernels() {
 #else
 
 namespace pixelconvert {
-const SimdKernels& Sse2Kernels() {
-    static constexpr SimdKernels kKernels = {};
-    return kKernels;
-}
+const SimdKernels& Sse2Kernels() { return kNoSimdKernels; }
 }  // namespace pixelconvert
 
 #endif

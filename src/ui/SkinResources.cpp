@@ -67,9 +67,10 @@ const QCursor& ArrowCursor() {
 
 QFont MakeSkinFont(int pixelHeight) {
     QFont f;
-    // "Helvetica Neue" where it exists; Noto Sans CJK KR covers Latin, Cyrillic and Hangul.
-    f.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Noto Sans CJK KR"),
-                   QStringLiteral("DejaVu Sans")});
+    // "Helvetica Neue" where it exists; else DejaVu Sans (Latin and Cyrillic, with line heights close to
+    // the original's) and Noto Sans CJK KR (Latin, Cyrillic and Hangul) for what DejaVu lacks.
+    f.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Noto Sans CJK KR")});
     f.setPixelSize(pixelHeight);
     f.setWeight(QFont::Normal);
     f.setStyleStrategy(QFont::PreferDefault);

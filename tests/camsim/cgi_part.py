@@ -5,7 +5,10 @@
   /Account.cgi?logout=<code>                   logout: the sign-in code is no longer valid
   /Basic.cgi?root.sign.otpcode=<code>          keep-alive
   /Basic.cgi?root.action.list=<name>           a settings group, as "<br>root.<group>.<key>=<value>...<br>"
-  /Basic.cgi?root.sign.otpcode=<code>&k=v...   setters: change the store, answer with the keys set
+  /Basic.cgi?root.sign.otpcode=<code>&k=v...   setters: change the store, answer with the keys set;
+                                               root.cmd.delfile / delfile_continue, sdcard=format and
+                                               factory=default act on the recordings and the store, the
+                                               account passwords (Base64 twice) change the login
 
 The settings store (STORE: group -> ordered key -> value text) is what the list requests read and the
 setters change; the SD-card parts share the recording lists (FILES). Every request is logged with its
@@ -13,8 +16,11 @@ request line and headers, secrets masked. Tests read and change the store throug
 /_camsim/cgi/store (answers the store as JSON) and /_camsim/cgi/set (a JSON body
 {"store": {group: {key: value}}, "passwords": {"admin": "..."}, "otp_length": n}).
 """
+import base64
+import copy
 import hashlib
 import json
+import os
 import re
 import secrets
 import string
@@ -27,8 +33,40 @@ import http_part
 SALT = "Ropeq"
 LOCK = threading.RLock()
 
-# Recording lists by type ("event" for list=file, "continue" for list=file_continue).
+# Recording lists by type ("event" for list=file, "continue" for list=file_continue). With --sd-dir the
+# lists are the files of its EVENT and CONT folders, which the SD-card part serves, and the delete and
+# format commands act on those files.
 FILES = {"event": ["20140101-120000.avi", "20140101-130000.avi"], "continue": ["20140102-080000.avi"]}
+SD_FOLDERS = {"event": "EVENT", "continue": "CONT"}
+_sd = {"dir": ""}
+
+
+def _sd_folder(kind):
+    return os.path.join(_sd["dir"], SD_FOLDERS[kind]) if _sd["dir"] else ""
+
+
+def recordings(kind):
+    """The names of the recordings of one type, in order."""
+    folder = _sd_folder(kind)
+    if not folder:
+        return list(FILES[kind])
+    try:
+        return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+    except OSError:
+        return []
+
+
+def delete_recording(kind, name):
+    if not name or "/" in name or "\\" in name or name in (".", ".."):
+        return
+    folder = _sd_folder(kind)
+    if not folder:
+        if name in FILES[kind]:
+            FILES[kind].remove(name)
+        return
+    path = os.path.join(folder, name)
+    if os.path.isfile(path):
+        os.remove(path)
 
 
 def _group(items):
@@ -102,6 +140,8 @@ LISTS = {
 # account -> (store key of its id, password, permission)
 ACCOUNTS = {"ad": ["adid", "admin1234", 11], "op": ["opid", "oper5678", 21], "vi": ["viid", "view9012", 31]}
 OPTIONS = {"otp_length": 5}
+_DEFAULTS = copy.deepcopy(STORE)
+_DEFAULT_ACCOUNTS = copy.deepcopy(ACCOUNTS)
 SESSIONS = set()
 
 _SECRET = re.compile(r"((?:^|[?&])(?:pw|logout|root\.sign\.otpcode|root\.account\.logout|"
@@ -182,7 +222,7 @@ def account_handler(req):
 def _list_reply(name):
     if name in ("file", "file_continue"):
         with LOCK:
-            names = FILES["event" if name == "file" else "continue"]
+            names = recordings("event" if name == "file" else "continue")
             return reply_lines(["root.file.evtlist=" + "+".join(names)])
     if name not in LISTS:
         return None
@@ -205,22 +245,74 @@ def basic_handler(req):
         return http_part.Response(reply_lines(apply_setters(pairs[1:])))
 
 
+# Keys that setters send under another name than the list reply uses.
+_ALIASES = {("osd", "dtpos"): "datetimepos"}
+# Commands that act instead of being stored; the latest of each is kept in STATE for the tests.
+_COMMANDS = {("ptz", "zoom"), ("ptz", "focus"), ("ptz", "onetimeafs"), ("alarmio", "teststart"),
+             ("alarmio", "teststop")}
+STATE = {}
+
+
+def _decode_password(value):
+    """The account setters send the password Base64-encoded twice."""
+    try:
+        return base64.b64decode(base64.b64decode(value, validate=True), validate=True).decode("utf-8")
+    except (ValueError, UnicodeDecodeError):
+        return None
+
+
+def _command(group, key, value):
+    """Acts on a command key; True when it was one."""
+    if group == "account" and key == "logout":
+        SESSIONS.discard(value)
+    elif group == "account" and key in ("adpw", "oppw", "vipw"):
+        password = _decode_password(value)
+        if password is not None:
+            ACCOUNTS[key[:2]][1] = password
+    elif group == "cmd" and key in ("delfile", "delfile_continue"):
+        delete_recording("event" if key == "delfile" else "continue", value)
+    elif group == "cmd" and key == "sdcard" and value == "format":
+        for kind in FILES:
+            for name in recordings(kind):
+                delete_recording(kind, name)
+        STORE["cmd"]["sdfreesize"] = STORE["cmd"]["sdtotalsize"]
+    elif group == "cmd" and key == "factory" and value == "default":
+        for name, values in copy.deepcopy(_DEFAULTS).items():
+            STORE[name] = values
+        for account, defaults in _DEFAULT_ACCOUNTS.items():
+            ACCOUNTS[account] = list(defaults)
+    elif (group, key) in _COMMANDS:
+        STATE["%s.%s" % (group, key)] = value
+    else:
+        return False
+    return True
+
+
 def apply_setters(pairs):
-    """Writes root.<group>.<key>=<value> pairs into the store; returns the lines to answer with."""
+    """Writes root.<group>.<key>=<value> pairs into the store (keys the group has, and the commands);
+    returns the lines to answer with."""
     lines = []
     with LOCK:
         for key, value in pairs:
             parts = key.split(".")
             if len(parts) != 3 or parts[0] != "root" or parts[1] not in STORE:
                 continue
-            STORE[parts[1]][parts[2]] = value
-            lines.append("%s=%s" % (key, value))
+            group, name = parts[1], _ALIASES.get((parts[1], parts[2]), parts[2])
+            if _command(group, name, value):
+                STATE["last"] = key
+                continue
+            if name not in STORE[group]:
+                continue
+            STORE[group][name] = value
+            lines.append("root.%s.%s=%s" % (group, name, value))
     return lines
 
 
 def _store_control(req):
     with LOCK:
-        return http_part.Response(json.dumps({"store": STORE, "files": FILES, "sessions": len(SESSIONS)}),
+        files = {kind: recordings(kind) for kind in FILES}
+        return http_part.Response(json.dumps({"store": STORE, "files": files, "sessions": len(SESSIONS),
+                                              "state": STATE}),
                                   content_type="application/json")
 
 
@@ -243,8 +335,10 @@ def add_arguments(parser):
 
 
 def start(args, log):
+    _sd["dir"] = getattr(args, "sd_dir", "") or ""
     if args.cgi_password:
         ACCOUNTS["ad"][1] = args.cgi_password
+        _DEFAULT_ACCOUNTS["ad"][1] = args.cgi_password
     return None
 
 

@@ -13,53 +13,14 @@
 #include "support/CamSim.h"
 
 using cgitest::Owner;
-using testsupport::CamSim;
 
 namespace {
 
-class CgiCommandTest : public ::testing::Test {
+class CgiCommandTest : public cgitest::SimFixture {
 protected:
-    void SetUp() override {
-        CamSim::Options o;
-        o.rtsp = false;
-        o.http = true;
-        ASSERT_TRUE(sim.Start(o)) << sim.Error().toStdString();
-        cgi = std::make_unique<CCgiCommand>();
-        ASSERT_TRUE(cgi->Create(&owner, 1));
-        ASSERT_EQ(cgi->Connect("127.0.0.1", sim.HttpPort()), 1);
-    }
-    void TearDown() override { cgi.reset(); }
-
-    bool WaitKind(int kind, size_t count = 1, int ms = 10000) {
-        return platform::PumpUntil([&] { return owner.Count(kind) >= count; }, ms);
-    }
-    QStringList CgiLog() {
-        QStringList out;
-        for (const QString& l : sim.LogLines())
-            if (l.startsWith("CGI ")) out << l;
-        return out;
-    }
     bool WaitLog(const QString& part, int ms = 10000) {
         return platform::PumpUntil([&] { return CgiLog().join('\n').contains(part); }, ms);
     }
-    QJsonObject Store() {
-        return QJsonDocument::fromJson(sim.Control("/_camsim/cgi/store")).object();
-    }
-    // Signs in as the simulator's administrator and stores the code; returns it.
-    QString SignIn() {
-        QString hash;
-        MakeLogInPasswordHash("admin1234", &hash);
-        cgi->LogIn("admin", hash, 0);
-        if (!WaitKind(CGI_SIGN)) return {};
-        const SignInfo* s = owner.Last<SignInfo>(CGI_SIGN);
-        if (!s) return {};
-        cgi->SetSignInfo(s->otpCode.Str(), s->encrypt);
-        return s->otpCode.Str();
-    }
-
-    CamSim sim;
-    Owner owner;
-    std::unique_ptr<CCgiCommand> cgi;
 };
 
 }  // namespace

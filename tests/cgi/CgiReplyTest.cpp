@@ -197,6 +197,9 @@ TEST(CgiParsers, EnumsAndPieces) {
     QStringList files;
     CCgiCommand::ParseFileList(Lines({"root.file.evtlist=20140101-120000.AVI++20140101-130000.avi+note.txt"}), &files);
     EXPECT_EQ(files, Lines({"20140101-120000.AVI", "20140101-130000.avi"}));
+    files.clear();
+    CCgiCommand::ParseFileList(Lines({"root.file.evtlist=../x.avi+a\\b.avi+..+ok.avi", "root.file.evtlist=two.avi"}), &files);
+    EXPECT_EQ(files, Lines({"ok.avi", "two.avi"}));
     QStringList log;
     CCgiCommand::ParseSysLog(Lines({"root.log.syslog=+a++b"}), &log);
     EXPECT_EQ(log, Lines({"a", "", "b"}));

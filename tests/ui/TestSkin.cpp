@@ -33,6 +33,8 @@ QImage TestBitmap(int id) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int x = 0; x < w; ++x) {
         QRgb c = ColourOf(id, x / cw);
+        // The horizontal thumb's right four columns are the mask colour (transparent).
+        if (id == 241 && x % cw >= 7) c = qRgb(255, 0, 255);
         for (int y = 0; y < h; ++y) img.setPixel(x, y, c);
     }
     return img;

@@ -1,7 +1,8 @@
 #pragma once
 // The test skin: every cell of every bitmap is one solid colour that names the bitmap and the cell, so a
 // pixel read back from a control says what was drawn there. Red = bitmap id & 0xFF, green = 16 + cell,
-// blue = 0x60 + (id >> 8). No cell is black, white or magenta (the mask colours).
+// blue = 0x60 + (id >> 8). No cell is black, white or magenta (the mask colours), except the right four
+// columns of each horizontal slider thumb cell (241), which are magenta, the thumb's transparent colour.
 #include <QImage>
 #include <QWidget>
 #include <utility>

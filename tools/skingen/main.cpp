@@ -535,5 +535,55 @@ int main(int argc, char** argv) {
         p.end();
         Save(img, id);
     }
+    // 137-140: the login form's labels (user id, password, address, port) on its 0x302D2D face.
+    const QColor formBack(0x2D, 0x2D, 0x30);
+    for (auto [id, text] : {std::pair{137, "User ID"}, std::pair{138, "Password"}, std::pair{139, "Address"},
+                            std::pair{140, "Port"}}) {
+        QImage img = Blank(80, 25, formBack);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(Font(12));
+        p.setPen(kText);
+        p.drawText(QRect(0, 0, 80, 25), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(text));
+        p.end();
+        Save(img, id);
+    }
+    // 131: the logo behind the login form, on black.
+    {
+        QImage img = Blank(320, 90, Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(kOrange, 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(12, 17, 56, 56));
+        p.setBrush(kOrange);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(30, 35, 20, 20));
+        p.setFont(Font(30, true));
+        p.setPen(kText);
+        p.drawText(QRect(82, 10, 238, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zelk"));
+        p.setFont(Font(16));
+        p.setPen(kDim.lighter(170));
+        p.drawText(QRect(84, 52, 236, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Live Player"));
+        p.end();
+        Save(img, 131);
+    }
+    // 141-146: the loading animation 290 x 58, a bar of six blocks filling from the left.
+    for (int frame = 0; frame < 6; ++frame) {
+        QImage img = Blank(290, 58, Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setFont(Font(13));
+        p.setPen(kText);
+        p.drawText(QRect(0, 0, 290, 24), Qt::AlignCenter, QStringLiteral("Loading..."));
+        for (int i = 0; i < 6; ++i) {
+            QRectF block(13 + i * 46, 32, 40, 18);
+            p.setPen(QPen(kLine, 1));
+            p.setBrush(i <= frame ? (i == frame ? kOrange : kOrangeDeep) : kDark);
+            p.drawRoundedRect(block, 3, 3);
+        }
+        p.end();
+        Save(img, 141 + frame);
+    }
     return g_failures ? 1 : 0;
 }

@@ -62,6 +62,18 @@ bool Notify(QWidget* control, uint16_t code, bool post) {
 }
 }  // namespace
 
+intptr_t SendNotifyToParent(QWidget* control, NMHDR& hdr) {
+    WindowBase* parent = ParentWindow(control);
+    if (!parent) return 0;
+    hdr.hwndFrom = HandleOf(control);
+    hdr.idFrom = static_cast<uintptr_t>(GetDlgCtrlID(control));
+    Message m;
+    m.message = WM_NOTIFY;
+    m.wParam = hdr.idFrom;
+    m.lParam = reinterpret_cast<intptr_t>(&hdr);
+    return parent->Deliver(m);
+}
+
 bool NotifyParent(QWidget* control, uint16_t code) { return Notify(control, code, false); }
 bool PostNotifyParent(QWidget* control, uint16_t code) { return Notify(control, code, true); }
 

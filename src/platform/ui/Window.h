@@ -152,6 +152,21 @@ bool PostNotifyParent(QWidget* control, uint16_t code);
 void SetWindowText(QWidget* w, const QString& text);
 QString GetWindowText(const QWidget* w);
 
+// WM_NOTIFY: wParam = control id, lParam = a borrowed pointer to an NMHDR (or a record starting with
+// one) that lives for the duration of the handler.
+struct NMHDR {
+    HWND hwndFrom = 0;
+    uintptr_t idFrom = 0;
+    int code = 0;
+};
+constexpr int NM_CLICK = -2;
+constexpr int NM_DBLCLK = -3;
+constexpr int NM_RCLICK = -5;
+constexpr int LVN_ITEMCHANGED = -101;
+// Fills hwndFrom and idFrom from `control` and delivers WM_NOTIFY to its parent window at once; returns
+// the handler's result (0 without a parent window).
+intptr_t SendNotifyToParent(QWidget* control, NMHDR& hdr);
+
 // The mouse key flags of a Qt mouse event's buttons and modifiers.
 uintptr_t MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 

@@ -1,0 +1,193 @@
+#include "host/HostSession.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QWidget>
+
+#include "host/PageScript.h"
+
+using namespace platform;
+
+class HostSession::HostWindow final : public QWidget {
+  public:
+    explicit HostWindow(HostSession* owner) : owner_(owner) {
+        setWindowTitle(QStringLiteral("ZelkLivePlayer"));
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        owner_->closed_ = true;
+        QWidget::closeEvent(e);
+    }
+
+  private:
+    HostSession* owner_;
+};
+
+QString HostUsage() {
+    return QStringLiteral(
+        "usage: zelk-host [--registry DIR] --register [LIBRARY]\n"
+        "       zelk-host [--registry DIR] --unregister [LIBRARY]\n"
+        "       zelk-host [--registry DIR] [--progid ID | --clsid {CLSID}] [--size WxH]\n"
+        "                 [--param NAME=VALUE]... [--script FILE]\n");
+}
+
+bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
+    auto needValue = [&](int& i, QString* value) {
+        if (i + 1 >= args.size()) {
+            *error = QStringLiteral("%1 needs a value").arg(args[i]);
+            return false;
+        }
+        *value = args[++i];
+        return true;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString v;
+        if (a == QLatin1String("--register") || a == QLatin1String("--unregister")) {
+            o->mode = a == QLatin1String("--register") ? HostOptions::Mode::Register
+                                                       : HostOptions::Mode::Unregister;
+            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) o->library = args[++i];
+        } else if (a == QLatin1String("--registry")) {
+            if (!needValue(i, &o->registryDir)) return false;
+        } else if (a == QLatin1String("--progid") || a == QLatin1String("--clsid")) {
+            if (!needValue(i, &o->classId)) return false;
+        } else if (a == QLatin1String("--script")) {
+            if (!needValue(i, &o->scriptFile)) return false;
+        } else if (a == QLatin1String("--size")) {
+            if (!needValue(i, &v)) return false;
+            QStringList wh = v.split(QLatin1Char('x'));
+            bool okW = false, okH = false;
+            int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+            int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+            if (!okW || !okH || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+                *error = QStringLiteral("--size wants WIDTHxHEIGHT, not %1").arg(v);
+                return false;
+            }
+            o->width = w;
+            o->height = h;
+        } else if (a == QLatin1String("--param")) {
+            if (!needValue(i, &v)) return false;
+            int eq = v.indexOf(QLatin1Char('='));
+            if (eq <= 0) {
+                *error = QStringLiteral("--param wants NAME=VALUE, not %1").arg(v);
+                return false;
+            }
+            o->params.emplace_back(v.left(eq), v.mid(eq + 1));
+            o->hasParams = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o->mode = HostOptions::Mode::Help;
+        } else {
+            *error = QStringLiteral("unknown argument: %1").arg(a);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString DefaultPageScript() {
+    Q_INIT_RESOURCE(host);
+    QFile f(QStringLiteral(":/host/DefaultPage.js"));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+HostSession::HostSession(HostOutput output)
+    : output_(std::move(output)), site_(std::make_unique<ControlSite>()) {}
+
+HostSession::~HostSession() {
+    Shutdown();
+}
+
+QWidget* HostSession::Window() const {
+    return window_.get();
+}
+
+bool HostSession::Open(const HostOptions& options, const QString& script, const QString& scriptName,
+                       QString* error) {
+    window_ = std::make_unique<HostWindow>(this);
+    window_->resize(options.width, options.height);
+    window_->show();
+    if (!site_->Create(options.classId, window_.get(), QRect(0, 0, options.width, options.height),
+                       options.hasParams ? &options.params : nullptr, error))
+        return false;
+    script_ = std::make_unique<PageScript>(site_.get(), output_, [this] { CloseWindow(); });
+    script_->Run(script, scriptName);
+    return true;
+}
+
+void HostSession::CloseWindow() {
+    if (window_ && !closed_) window_->close();
+    closed_ = true;
+}
+
+void HostSession::Shutdown() {
+    if (script_) script_->Stop();
+    site_->Shutdown();
+    script_.reset();
+    window_.reset();
+}
+
+int RegisterLibrary(const QString& library, bool unregister, const HostOutput& output) {
+    QString error;
+    std::unique_ptr<ComServer> server = ComServer::Load(library, &error);
+    if (!server) {
+        output(error);
+        return 1;
+    }
+    HRESULT hr = unregister ? server->UnregisterServer() : server->RegisterServer();
+    if (Failed(hr)) {
+        output(QStringLiteral("%1 of %2 failed (%3)")
+                   .arg(unregister ? QStringLiteral("unregistration") : QStringLiteral("registration"),
+                        library, HResultText(hr)));
+        return 1;
+    }
+    output(QStringLiteral("%1 %2").arg(
+        unregister ? QStringLiteral("unregistered") : QStringLiteral("registered"), library));
+    return 0;
+}
+
+int RunHost(const HostOptions& options, const HostOutput& output) {
+    if (!options.registryDir.isEmpty()) qputenv("ZELK_REGISTRY_DIR", options.registryDir.toUtf8());
+    switch (options.mode) {
+        case HostOptions::Mode::Help:
+            output(HostUsage());
+            return 0;
+        case HostOptions::Mode::Register:
+        case HostOptions::Mode::Unregister: {
+            QString library = options.library.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                              QStringLiteral("/libzelkliveplayer.so")
+                                                        : options.library;
+            return RegisterLibrary(library, options.mode == HostOptions::Mode::Unregister, output);
+        }
+        case HostOptions::Mode::Host:
+            break;
+    }
+    QString script;
+    QString scriptName = QStringLiteral("DefaultPage.js");
+    if (options.scriptFile.isEmpty()) {
+        script = DefaultPageScript();
+    } else {
+        QFile f(options.scriptFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            output(QStringLiteral("cannot read %1").arg(options.scriptFile));
+            return 1;
+        }
+        script = QString::fromUtf8(f.readAll());
+        scriptName = options.scriptFile;
+    }
+    HostSession session(output);
+    QString error;
+    if (!session.Open(options, script, scriptName, &error)) {
+        output(error);
+        return 1;
+    }
+    if (!session.Closed()) {
+        QApplication::setQuitOnLastWindowClosed(true);
+        QApplication::exec();
+    }
+    session.Shutdown();
+    return 0;
+}

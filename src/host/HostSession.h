@@ -1,0 +1,62 @@
+#pragma once
+// zelk-host, the program that stands in for the browser: it registers and unregisters the control
+// library, or hosts the control in a top-level window and runs a page script against it.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "host/ControlSite.h"
+
+class PageScript;
+class QWidget;
+
+struct HostOptions {
+    enum class Mode { Host, Register, Unregister, Help };
+    Mode mode = Mode::Host;
+    QString library;  // --register/--unregister: the library (default: next to the program)
+    QString classId = QStringLiteral("ZELKLIVEPLAYER.ZelkLivePlayerCtrl.1");  // --progid or --clsid
+    int width = 1024;
+    int height = 768;
+    bool hasParams = false;  // any --param: loaded like an object tag's params, else a reset
+    ControlSite::Params params;
+    QString scriptFile;   // --script; empty: the default page
+    QString registryDir;  // --registry: the registration folder
+};
+
+// Parses the program's arguments (without the program name).
+bool ParseHostOptions(const QStringList& args, HostOptions* options, QString* error);
+QString HostUsage();
+QString DefaultPageScript();
+
+using HostOutput = std::function<void(const QString& line)>;
+
+// One hosted page: the window, the control in it and the script.
+class HostSession {
+  public:
+    explicit HostSession(HostOutput output);
+    ~HostSession();
+
+    bool Open(const HostOptions& options, const QString& script, const QString& scriptName, QString* error);
+    // True once the window was closed (by the user or by the script).
+    bool Closed() const { return closed_; }
+    void CloseWindow();
+    // Script stop, then the control's shutdown in the browser's order; the window goes last.
+    void Shutdown();
+    ControlSite& Site() { return *site_; }
+    PageScript* Script() { return script_.get(); }
+    QWidget* Window() const;
+
+  private:
+    class HostWindow;
+    HostOutput output_;
+    std::unique_ptr<ControlSite> site_;
+    std::unique_ptr<PageScript> script_;
+    std::unique_ptr<HostWindow> window_;
+    bool closed_ = false;
+};
+
+// Registers or unregisters `library`; 0 on success.
+int RegisterLibrary(const QString& library, bool unregister, const HostOutput& output);
+// Runs the program in a running QApplication; the exit status.
+int RunHost(const HostOptions& options, const HostOutput& output);

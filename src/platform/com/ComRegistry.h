@@ -1,0 +1,52 @@
+#pragma once
+// The registration file (in place of the registry's class, ProgID, type-library and interface keys):
+// one JSON document under the user's data folder ($ZELK_REGISTRY_DIR when set). Every change locks the
+// file, rewrites it whole and atomically, and removes it once nothing is registered any more.
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/com/Com.h"
+
+namespace platform {
+
+struct ClassRegistration {
+    Guid clsid;
+    QString name;  // the user type name
+    QString progId;
+    QString library;         // absolute path of the shared library that serves the class
+    QString threadingModel;  // "Apartment"
+    bool control = false;    // an embeddable control (else, e.g., a property page)
+    QString toolboxBitmap;   // "library,resource id"
+    uint32_t miscStatus = 0;
+    Guid typeLib;
+    QString typeLibVersion;
+};
+
+struct TypeLibRegistration {
+    Guid libid;
+    QString version;  // "1.0"
+    QString name;
+    QString library;
+    std::vector<std::pair<Guid, QString>> interfaces;  // id and name of each interface it describes
+};
+
+namespace ComRegistry {
+
+QString Folder();
+QString FilePath();
+
+// False when the file cannot be locked, read or written.
+bool RegisterClass(const ClassRegistration& reg);
+bool UnregisterClass(const Guid& clsid);  // also removes the class's ProgID; absent is fine
+bool RegisterTypeLib(const TypeLibRegistration& reg);
+bool UnregisterTypeLib(const Guid& libid, const QString& version);
+
+std::optional<ClassRegistration> FindClass(const Guid& clsid);
+// The class a ProgID names (without regard to case); the null id when unknown.
+Guid ClsidFromProgId(const QString& progId);
+std::optional<TypeLibRegistration> FindTypeLib(const Guid& libid, const QString& version);
+
+}  // namespace ComRegistry
+}  // namespace platform

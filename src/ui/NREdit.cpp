@@ -1,0 +1,115 @@
+#include "ui/NREdit.h"
+
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QValidator>
+
+#include "control/WindowMessages.h"
+#include "ui/SkinResources.h"
+
+using namespace platform;
+
+namespace {
+
+// Pasted text passes the same filter as typed characters: the refused ones are left out.
+class FilterValidator final : public QValidator {
+public:
+    FilterValidator(CNREdit* edit) : QValidator(edit), edit_(edit) {}
+    State validate(QString& input, int& pos) const override {
+        if (!edit_->filter) return Acceptable;
+        QString out;
+        out.reserve(input.size());
+        int newPos = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (CNREdit::Passes(input[i]))
+                out += input[i];
+            else if (i < pos)
+                --newPos;
+        }
+        input = out;
+        pos = newPos;
+        return Acceptable;
+    }
+
+private:
+    CNREdit* edit_;
+};
+
+}  // namespace
+
+CNREdit::CNREdit(QWidget* parent, int id) : WindowT<QLineEdit>(parent) {
+    SetDlgCtrlID(this, id);
+    setValidator(new FilterValidator(this));
+    setFrame(true);
+    connect(this, &QLineEdit::textChanged, this, [this] { NotifyParent(this, EN_CHANGE); });
+}
+
+bool CNREdit::Passes(QChar c) {
+    ushort u = c.unicode();
+    return (u >= 0x20 && u <= 0x7D && u != '&') || u == 0x08;
+}
+
+QString CNREdit::Filtered(const QString& text) {
+    QString out;
+    for (QChar c : text)
+        if (Passes(c)) out += c;
+    return out;
+}
+
+const QBrush* CNREdit::CtlColorReflect(CtlColorDC& dc, int kind) {
+    if (!ready || (kind != CTLCOLOR_EDIT && kind != CTLCOLOR_STATIC)) return nullptr;
+    dc.SetBkColor(SkinColor::Back);
+    dc.SetTextColor(SkinColor::Text);
+    return &g_SkinBackBrush;
+}
+
+void CNREdit::keyPressEvent(QKeyEvent* e) {
+    if (filter) {
+        const int key = e->key();
+        const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+                               key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if (!dialogKey) {
+            // Clipboard shortcuts and other control characters are dropped, as are refused characters.
+            if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Copy) ||
+                e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
+                e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll) ||
+                (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+                e->accept();
+                return;
+            }
+            const QString text = e->text();
+            if (key != Qt::Key_Backspace && !text.isEmpty()) {
+                for (QChar c : text) {
+                    if (!Passes(c) || c.unicode() == 0x08) {
+                        e->accept();
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void CNREdit::dropEvent(QDropEvent* e) {
+    if (filter && e->mimeData() && e->mimeData()->hasText() && Filtered(e->mimeData()->text()).isEmpty()) {
+        e->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(e);  // the validator leaves out what the filter refuses
+}
+
+void CNREdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (QWidget* p = parentWidget()) {
+        if (WindowBase* w = WindowOf(p))
+            PostMessage(w->Handle(), WM_EDIT_FOCUSED, reinterpret_cast<uintptr_t>(this), 0);
+    }
+}
+
+void CNREdit::paintEvent(QPaintEvent* e) {
+    const int kind = (isReadOnly() || !isEnabled()) ? CTLCOLOR_STATIC : CTLCOLOR_EDIT;
+    ApplyCtlColor(this, QueryCtlColor(this, kind));
+    QLineEdit::paintEvent(e);
+}

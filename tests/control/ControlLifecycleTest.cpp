@@ -1,0 +1,355 @@
+// The control's own window: the event timer, Open with and without the login form, the road from a
+// login through the form (against the camera simulator) to the opened state with its loading
+// animation, the player commands, the keyboard rules and tear-down.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "cgi/CapabilityGlobals.h"
+#include "control/WindowMessages.h"
+#include "control/ZelkLivePlayer.h"
+#include "control/ZelkLivePlayerCtrl.h"
+#include "control/ZelkLivePlayerIds.h"
+#include "platform/com/ComObject.h"
+#include "platform/ui/MessageBox.h"
+#include "support/CamSim.h"
+#include "ui/NREdit.h"
+#include "ui/SkinButton.h"
+#include "workarea/LogInDlg.h"
+
+using namespace platform;
+using testsupport::CamSim;
+
+namespace {
+
+// The page's event handler: records every ZelkLivePlayerCommand.
+class EventSink final : public ComObject<IDispatch> {
+  public:
+    std::vector<int32_t> commands;
+    std::function<void(int32_t)> onEvent;
+    HRESULT QueryInterface(const Guid& iid, void** out) override {
+        return AnswerQuery<IDispatch>(this, iid, {IID_IDispatch, DIID__DZelkLivePlayerEvents}, out);
+    }
+    HRESULT GetTypeInfoCount(unsigned*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(unsigned, TypeInfo*) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const QString&, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, uint16_t, const std::vector<Variant>& args, Variant*, ExcepInfo*,
+                   unsigned*) override {
+        commands.push_back(args.empty() ? -1 : args[0].LongValue());
+        if (onEvent) onEvent(commands.back());
+        return S_OK;
+    }
+    size_t Count(int32_t command) const {
+        size_t n = 0;
+        for (int32_t c : commands) n += c == command;
+        return n;
+    }
+};
+
+class BoxRecorder : public IMessageBoxHandler {
+  public:
+    QStringList texts;
+    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
+        texts << text;
+        return IDOK;
+    }
+};
+
+void SendKey(QWidget* w, QEvent::Type type, int key, const QString& text = QString()) {
+    QKeyEvent e(type, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &e);
+}
+void PressKey(QWidget* w, int key, const QString& text = QString()) {
+    SendKey(w, QEvent::KeyPress, key, text);
+    SendKey(w, QEvent::KeyRelease, key, text);
+}
+void Type(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (QChar c : text) PressKey(w, 0, QString(c));
+}
+
+class ControlLifecycleTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        CamSim::Options o;
+        o.rtsp = false;
+        o.http = true;
+        sim_ = new CamSim;
+        ASSERT_TRUE(sim_->Start(o)) << sim_->Error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(sim_);
+        SetMessageBoxHandler(&boxes);
+        SetTimerScale(0.1);  // event every 50 ms, animation frame every 20 ms
+        ComPtr<IClassFactory> factory;
+        ASSERT_EQ(DllGetClassObject(&CLSID_ZelkLivePlayer, &IID_IClassFactory, factory.Out()), S_OK);
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, disp_.Out()), S_OK);
+        ctrl = static_cast<CZelkLivePlayerCtrl*>(static_cast<OleControl*>(disp_.Get()));
+        ComPtr<IConnectionPointContainer> cpc;
+        ASSERT_EQ(ComPtr<IDispatch>(disp_).As(IID_IConnectionPointContainer, &cpc), S_OK);
+        IConnectionPoint* cp = nullptr;
+        ASSERT_EQ(cpc->FindConnectionPoint(DIID__DZelkLivePlayerEvents, &cp), S_OK);
+        cp_ = ComPtr<IConnectionPoint>::Attach(cp);
+        sink = new EventSink;
+        ASSERT_EQ(cp_->Advise(sink, &cookie_), S_OK);
+        ASSERT_EQ(ComPtr<IDispatch>(disp_).As(IID_IOleObject, &ole_), S_OK);
+        ComPtr<IPersistPropertyBag> persist;
+        ASSERT_EQ(ComPtr<IDispatch>(disp_).As(IID_IPersistPropertyBag, &persist), S_OK);
+        persist->InitNew();
+        page.resize(800, 600);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ASSERT_EQ(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, &page, QRect(0, 0, 800, 600)), S_OK);
+        ASSERT_TRUE(ctrl->Created());
+    }
+    void TearDown() override {
+        if (ole_) ole_->Close(0);
+        if (cp_) cp_->Unadvise(cookie_);
+        if (sink) sink->Release();
+        cp_ = {};
+        ole_ = {};
+        disp_ = {};
+        SetMessageBoxHandler(nullptr);
+        SetTimerScale(1.0);
+    }
+
+    // The page's usual calls before Open with the login form.
+    void OpenWithForm() {
+        ctrl->SetUseLoginDialog(1);
+        const QString address = QStringLiteral("127.0.0.1");
+        ctrl->SetHttpAddress(&address, sim_->HttpPort());
+        ctrl->SetEnableAddressInput(1);
+        ASSERT_EQ(ctrl->Open(), 0);
+        ASSERT_NE(ctrl->LogInDlg(), nullptr);
+    }
+    // Types the credentials and presses Enter in the password field, as a user does.
+    void LogIn(const QString& user, const QString& password) {
+        CLogInDlg* form = ctrl->LogInDlg();
+        form->UserIdEdit()->clear();
+        Type(form->UserIdEdit(), user);
+        Type(form->PasswordEdit(), password);
+        PressKey(form->PasswordEdit(), Qt::Key_Return);
+    }
+
+    static CamSim* sim_;
+    QWidget page;
+    BoxRecorder boxes;
+    EventSink* sink = nullptr;
+    CZelkLivePlayerCtrl* ctrl = nullptr;
+    ComPtr<IDispatch> disp_;
+    ComPtr<IConnectionPoint> cp_;
+    ComPtr<IOleObject> ole_;
+    uint32_t cookie_ = 0;
+};
+
+CamSim* ControlLifecycleTest::sim_ = nullptr;
+
+}  // namespace
+
+// Event 1 on every tick from window creation until Open; a second Open does nothing more.
+TEST_F(ControlLifecycleTest, EventOneUntilOpen) {
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(1) >= 3; }, 10000));
+    EXPECT_EQ(sink->Count(1), sink->commands.size());
+    EXPECT_EQ(ctrl->Open(), 0);
+    const size_t after = sink->commands.size();
+    PumpFor(300);
+    EXPECT_EQ(sink->commands.size(), after);
+    EXPECT_TRUE(ctrl->Opened()) << "without the login form Open opens at once";
+    CLogInDlg* form = ctrl->LogInDlg();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ctrl->Open(), 0);
+    EXPECT_EQ(ctrl->LogInDlg(), form);
+}
+
+// Close before Open stops the event; a later Open still creates the form.
+TEST_F(ControlLifecycleTest, CloseBeforeOpenStopsTheEvent) {
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(1) >= 1; }, 10000));
+    EXPECT_EQ(ctrl->Close(), 0);
+    const size_t after = sink->commands.size();
+    PumpFor(300);
+    EXPECT_EQ(sink->commands.size(), after);
+    EXPECT_EQ(ctrl->LogInDlg(), nullptr);
+    OpenWithForm();
+    EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
+}
+
+// The main road through the form: typed credentials, Enter, the animation, the login result stored
+// and taken over once frame 146 has been drawn.
+TEST_F(ControlLifecycleTest, LogInThroughTheFormOpensAfterTheAnimation) {
+    g_SubStreamMode = 0;
+    OpenWithForm();
+    CLogInDlg* form = ctrl->LogInDlg();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ctrl->LogInRect(), QRect(400 - 125, 300, 250, 185));
+    EXPECT_EQ(form->geometry(), ctrl->LogInRect());
+    EXPECT_EQ(ctrl->AnimationRect(), QRect(400 - 125 + 20, 300 + 185 + 120, 290, 58));
+    EXPECT_EQ(form->AddressEdit()->text(), "127.0.0.1");
+    EXPECT_EQ(form->PortEdit()->text(), QString::number(sim_->HttpPort()));
+
+    LogIn("admin", "admin1234");
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Animating(); }, 10000));
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 15000));
+    EXPECT_FALSE(ctrl->Animating());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+
+    EXPECT_EQ(ctrl->CameraAddress(), "127.0.0.1");
+    EXPECT_EQ(ctrl->HttpPort(), sim_->HttpPort());
+    EXPECT_EQ(ctrl->UserId(), "admin");
+    EXPECT_EQ(ctrl->UserGroup(), 0);
+    EXPECT_EQ(ctrl->SignInCode().size(), 5);
+    EXPECT_EQ(ctrl->MaxStreamCount(), 3);
+    EXPECT_EQ(ctrl->RtspModeFirst(), 1);
+    EXPECT_EQ(ctrl->RtspModeOther(), 0);
+    EXPECT_TRUE(ctrl->Password().isEmpty()) << "the password hash does not outlive the login request";
+    ASSERT_NE(g_SubStreamMode, 0);  // the simulator's camera has a second H.264 stream
+    EXPECT_EQ(ctrl->Stream(0).name, "H.264");
+    EXPECT_EQ(ctrl->Stream(0).address, "rtsp://127.0.0.1:554/h264");
+    EXPECT_EQ(ctrl->Stream(1).name, "H.264(Sub)");
+    EXPECT_EQ(ctrl->Stream(1).address, "rtsp://127.0.0.1:554/hsub");
+    EXPECT_EQ(ctrl->Stream(2).name, "MJPEG");
+    EXPECT_EQ(ctrl->Stream(2).address, "rtsp://127.0.0.1:554/jpeg");
+    EXPECT_EQ(ctrl->GetIntLanguage(), 0);
+    // The login form keeps the address; its password field is empty.
+    EXPECT_EQ(form->AddressEdit()->text(), "127.0.0.1");
+    EXPECT_TRUE(form->PasswordEdit()->text().isEmpty());
+}
+
+// A wrong password: "LogIn Fail", the form back with the focus on its first field.
+TEST_F(ControlLifecycleTest, WrongPasswordShowsLogInFail) {
+    OpenWithForm();
+    LogIn("admin", "nope");
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.isEmpty(); }, 15000));
+    EXPECT_EQ(boxes.texts, QStringList{"LogIn Fail"});
+    CLogInDlg* form = ctrl->LogInDlg();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(ctrl->Animating());
+    EXPECT_FALSE(ctrl->Opened());
+    EXPECT_EQ(form->focusWidget(), form->AddressEdit());
+    EXPECT_EQ(form->FocusIndex(), 0);
+}
+
+// A success arriving while frame 143 is shown opens only after 144, 145 and 146 have been drawn.
+TEST_F(ControlLifecycleTest, SuccessWaitsForTheLastFrame) {
+    OpenWithForm();
+    ASSERT_TRUE(SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 1) == 0);
+    ASSERT_TRUE(ctrl->Animating());
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->AnimationFrame() == 144; }, 10000));  // 143 drawn
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 2);
+    EXPECT_TRUE(ctrl->LoggedIn());
+    std::vector<int> seen;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (seen.empty() || seen.back() != ctrl->AnimationFrame()) seen.push_back(ctrl->AnimationFrame());
+            return ctrl->Opened();
+        },
+        10000));
+    EXPECT_EQ(seen.front(), 144);
+    EXPECT_EQ(ctrl->AnimationFrame(), 147) << "opened right after frame 146";
+    EXPECT_FALSE(ctrl->Animating());
+    // A new start shows frame 141 first.
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 1);
+    EXPECT_EQ(ctrl->AnimationFrame(), 141);
+    EXPECT_FALSE(ctrl->LoggedIn());
+}
+
+// Log Out (command 0) brings the form back and fires 0; without the form a command only fires.
+TEST_F(ControlLifecycleTest, PlayerCommands) {
+    OpenWithForm();
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 1);
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 2);
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 10000));
+    sink->commands.clear();
+    PostMessage(ctrl->Handle(), WM_PLAYER_COMMAND, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }, 5000));
+    EXPECT_EQ(sink->commands, std::vector<int32_t>{0});
+    EXPECT_FALSE(ctrl->Opened());
+    EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
+    EXPECT_EQ(ctrl->LogInDlg()->focusWidget(), ctrl->LogInDlg()->AddressEdit());
+
+    // Command 2 without an address to split fires nothing and changes nothing.
+    sink->commands.clear();
+    SendMessageNow(ctrl->Handle(), WM_PLAYER_COMMAND, 2);
+    EXPECT_TRUE(sink->commands.empty());
+    // Without the login form every command is fired as it comes and nothing else happens.
+    ctrl->SetUseLoginDialog(0);
+    for (int c : {0, 2, 7}) SendMessageNow(ctrl->Handle(), WM_PLAYER_COMMAND, static_cast<uintptr_t>(c));
+    EXPECT_EQ(sink->commands, (std::vector<int32_t>{0, 2, 7}));
+    EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
+}
+
+TEST(ControlAddressTest, ParseHttpAddressSplitsHostAndPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    for (const Case& c :
+         {Case{"http://10.0.0.5:8080", true, "10.0.0.5", 8080},
+          Case{"http://cam.local:80/index", true, "cam.local", 80}, Case{"http://:80", false, "", 0},
+          Case{"http://cam:", false, "", 0}, Case{"http://cam", false, "", 0}, Case{"cam:80", false, "", 0},
+          Case{"", false, "", 0}}) {
+        QString host;
+        int port = 0;
+        EXPECT_EQ(CZelkLivePlayerCtrl::ParseHttpAddress(c.text, &host, &port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
+// Tab walks the form's ring; Enter presses its login button; Space never presses a button but still
+// types into a field; Esc is eaten.
+TEST_F(ControlLifecycleTest, KeyboardRules) {
+    ctrl->SetUseLoginDialog(1);
+    ASSERT_EQ(ctrl->Open(), 0);  // without address input: user id and password only
+    CLogInDlg* form = ctrl->LogInDlg();
+    EXPECT_EQ(ctrl->LogInRect(), QRect(400 - 125, 300 + 80, 250, 102));
+    form->FocusFirst();
+    ASSERT_EQ(form->focusWidget(), form->UserIdEdit());
+    PressKey(form->UserIdEdit(), Qt::Key_Tab);
+    EXPECT_EQ(form->focusWidget(), form->PasswordEdit());
+    PressKey(form->PasswordEdit(), Qt::Key_Tab);
+    EXPECT_EQ(form->focusWidget(), form->UserIdEdit());
+
+    Type(form->PasswordEdit(), "a b");
+    EXPECT_EQ(form->PasswordEdit()->text(), "a b");
+    bool clicked = false;
+    QObject::connect(form->LogInButton(), &QAbstractButton::clicked, [&] { clicked = true; });
+    form->LogInButton()->setFocus();
+    PressKey(form->LogInButton(), Qt::Key_Space, " ");
+    EXPECT_FALSE(clicked);
+    PressKey(form->LogInButton(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+
+    // Enter: the form checks its fields (the address is empty here) and says so.
+    PressKey(form->PasswordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.texts, QStringList{CLogInDlg::kCheckConnectText});
+}
+
+// Closing the control while a login runs tears everything down without a late message reaching it.
+TEST_F(ControlLifecycleTest, CloseWhileLoggingIn) {
+    ASSERT_TRUE(sim_->Script(R"({"prefix": "/Account.cgi", "action": "delay", "ms": 300})"));
+    OpenWithForm();
+    LogIn("admin", "admin1234");
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Animating(); }, 10000));
+    ole_->Close(0);
+    EXPECT_EQ(ctrl->LogInDlg(), nullptr);
+    EXPECT_FALSE(ctrl->Created());
+    PumpFor(500);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    sim_->ClearScripts();
+}

@@ -1,0 +1,293 @@
+// The rendering front and the software back end, headless: synthetic pictures drawn into the back
+// image and presented to a real video window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+
+#include "DrawTestSupport.h"
+#include "media/DisplayProbe.h"
+#include "media/DrawDisp.h"
+#include "media/GdiDraw.h"
+#include "platform/Message.h"
+#include "platform/render/VideoWindow.h"
+
+using drawtest::BlockAt;
+using drawtest::ColourDistance;
+using drawtest::Expected;
+using drawtest::kBlocks;
+
+namespace {
+
+class GdiPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_.resize(320, 240);
+        window_.show();
+        ProbeDisplayCaps(&window_, 32);
+    }
+    void TearDown() override { ProbeDisplayCaps(&window_, 32); }
+
+    std::unique_ptr<CDrawDisp> MakeFront(int width, int height) {
+        auto front = std::make_unique<CDrawDisp>();
+        EXPECT_TRUE(front->Create(&window_, width, height, FMT_YV12, false));
+        return front;
+    }
+    CGdiDraw* Gdi(CDrawDisp& front) { return dynamic_cast<CGdiDraw*>(front.BackEnd()); }
+
+    platform::VideoWindow window_;
+};
+
+TEST_F(GdiPath, HeadlessEveryRendererUsesTheSoftwarePath) {
+    EXPECT_EQ(DirectDrawCaps, 0);
+    for (bool forceGdi : {false, true}) {
+        CDrawDisp front;
+        ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, forceGdi));
+        EXPECT_TRUE(front.IsGdi());
+        ASSERT_NE(Gdi(front), nullptr);
+        // The decoder's planes come as Y, U, V: converted as I420, whatever the window announced.
+        EXPECT_EQ(front.SourceFormat(), FMT_I420);
+        EXPECT_EQ(front.Converter(), GetConvertFunc(FMT_RGB32, FMT_I420));
+        EXPECT_EQ(front.FrameSize(), 320 * 240 * 3 / 2);
+    }
+}
+
+TEST_F(GdiPath, ThePictureReachesTheWindowInTheRightColours) {
+    auto front = MakeFront(320, 240);
+    const auto picture = drawtest::BlocksPicture(320, 240);
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 2), "");
+    // Y = 235 is white.
+    EXPECT_GE(qGray(Gdi(*front)->BackImage().pixel(40, 60)), 253);
+    ASSERT_TRUE(front->BackEnd()->Present());
+    ASSERT_TRUE(platform::PumpUntil([&] { return !window_.PresentedImage().isNull(); }, 5000));
+    const QImage shown = window_.PresentedImage();
+    EXPECT_EQ(shown.size(), QSize(320, 240));
+    EXPECT_EQ(drawtest::BlockMismatches(shown, 2), "");
+    EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 255);
+    // The window paints what was presented.
+    const QPixmap painted = window_.grab();
+    EXPECT_EQ(drawtest::BlockMismatches(painted.toImage(), 2), "");
+
+    // An overlay drawn after the present lands on the presented picture, on top.
+    window_.PaintPresented([](QPainter& p, const QRect& area) {
+        EXPECT_EQ(area, QRect(0, 0, 320, 240));
+        p.fillRect(QRect(0, 0, 10, 10), QColor(255, 0, 255));
+    });
+    const QImage overlaid = window_.PresentedImage();
+    EXPECT_EQ(overlaid.pixelColor(5, 5), QColor(255, 0, 255));
+    EXPECT_LE(ColourDistance(overlaid.pixelColor(20, 20), Expected(kBlocks[0])), 2);
+}
+
+TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearlyMatch) {
+    struct Case {
+        QSize picture;
+        bool smooth;
+    };
+    for (const Case& c : {Case{{320, 240}, false}, Case{{328, 240}, false}, Case{{640, 480}, true},
+                          Case{{160, 120}, true}, Case{{312, 96}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
+        auto front = MakeFront(c.picture.width(), c.picture.height());
+        ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(c.picture.width(), c.picture.height()).data(), 0));
+        EXPECT_EQ(Gdi(*front)->SmoothStretch(), c.smooth);
+        EXPECT_EQ(Gdi(*front)->BackImage().size(), QSize(320, 240));
+        EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 3), "");
+    }
+}
+
+TEST_F(GdiPath, ZoomRectanglesFromTheReferenceFrame) {
+    struct Case {
+        int x, y, w, h;
+        int videoW, videoH;
+        bool on;
+        QRect rect;
+    };
+    const Case cases[] = {
+        {0, 0, 176, 120, 1280, 720, false, {}},
+        {0, 0, 88, 60, 1280, 720, true, QRect(QPoint(0, 0), QPoint(639, 359))},
+        {88, 60, 88, 60, 1280, 720, true, QRect(QPoint(640, 360), QPoint(1279, 719))},
+        {10, 7, 50, 33, 704, 480, true, QRect(QPoint(40, 28), QPoint(239, 159))},
+        {150, 100, 100, 100, 352, 240, true, QRect(QPoint(300, 200), QPoint(351, 239))},  // cut at the edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.w << "," << c.h);
+        DrawZoom zoom;
+        zoom.Set(c.x, c.y, c.w, c.h, c.videoW, c.videoH);
+        EXPECT_EQ(zoom.on, c.on);
+        EXPECT_EQ(zoom.Source(c.videoW, c.videoH), c.on ? c.rect : QRect(0, 0, c.videoW, c.videoH));
+    }
+}
+
+TEST_F(GdiPath, AZoomedPictureShowsItsRectangleUpright) {
+    // A picture wider than the window, so a wrong row stride would shear the zoomed part.
+    auto front = MakeFront(640, 480);
+    const auto picture = drawtest::BlocksPicture(640, 480);
+    struct Case {
+        int x, y, w, h;
+        int block;  // the one block the whole window shows
+    };
+    for (const Case& c : {Case{0, 0, 44, 60, 0}, Case{132, 0, 44, 60, 3}, Case{44, 60, 44, 60, 5}, Case{132, 60, 44, 60, 7}}) {
+        SCOPED_TRACE(c.block);
+        front->BackEnd()->SetZoomRect(c.x, c.y, c.w, c.h);
+        ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+        const QImage& back = Gdi(*front)->BackImage();
+        for (int y = 4; y < back.height(); y += 29)
+            for (int x = 4; x < back.width(); x += 31)
+                ASSERT_LE(ColourDistance(back.pixelColor(x, y), Expected(kBlocks[c.block])), 2) << x << "," << y;
+    }
+    // Two blocks side by side: the left half of the zoom shows block 1, the right half block 2.
+    front->BackEnd()->SetZoomRect(44, 0, 88, 60);
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    EXPECT_LE(ColourDistance(Gdi(*front)->BackImage().pixelColor(80, 120), Expected(kBlocks[1])), 2);
+    EXPECT_LE(ColourDistance(Gdi(*front)->BackImage().pixelColor(240, 120), Expected(kBlocks[2])), 2);
+    front->BackEnd()->SetZoomRect(0, 0, 176, 120);
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 3), "");
+}
+
+TEST_F(GdiPath, AdjustmentValuesAndRoutines) {
+    struct Case {
+        int b, c, s, h;
+        bool on;
+        int brightness, contrast, saturation, hue;
+    };
+    const Case cases[] = {
+        {0, 10, 0, 0, true, 1, 51, 10, 1},
+        {0, 0, 0, 0, false, 0, 0, 0, 0},
+        {50, -50, 50, -50, true, 64, -256, 512, -50},
+        {-7, 3, 0, 0, true, -8, 15, 10, 1},
+        {0, 0, 0, 45, true, 1, 5, 10, 45},
+    };
+    auto front = MakeFront(320, 240);
+    CGdiDraw* gdi = Gdi(*front);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b << "," << c.c << "," << c.s << "," << c.h);
+        gdi->SetColorAdjust(c.b, c.c, c.s, c.h);
+        EXPECT_EQ(gdi->Adjust().on, c.on);
+        EXPECT_EQ(gdi->Adjust().brightness, c.brightness);
+        EXPECT_EQ(gdi->Adjust().contrast, c.contrast);
+        EXPECT_EQ(gdi->Adjust().saturation, c.saturation);
+        EXPECT_EQ(gdi->Adjust().hue, c.hue);
+        EXPECT_EQ(gdi->AdjustRoutine(), c.on ? YuvCopyFunc(AdjustYuvPlanar) : YuvCopyFunc(CopyYuvPlanar));
+        DrawAdjust a = gdi->Adjust();
+        EXPECT_EQ(a.Routine(FMT_YV12), c.on ? YuvCopyFunc(AdjustYuvPlanarSwapUV) : YuvCopyFunc(CopyYuvPlanarSwapUV));
+        EXPECT_EQ(a.Routine(FMT_YUY2), c.on ? YuvCopyFunc(AdjustYuy2) : YuvCopyFunc(CopyYuy2));
+        EXPECT_EQ(a.Routine(FMT_RGB32), nullptr);
+    }
+}
+
+TEST_F(GdiPath, AnAdjustmentChangesThePictureAndSwitchingItOffRestoresIt) {
+    auto front = MakeFront(320, 240);
+    const auto picture = drawtest::BlocksPicture(320, 240);
+    const QPoint grey(200, 180);  // block 6, Y = 128
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    const int plain = qGray(Gdi(*front)->BackImage().pixel(grey));
+    front->BackEnd()->SetColorAdjust(50, 0, 0, 0);
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    EXPECT_GT(qGray(Gdi(*front)->BackImage().pixel(grey)), plain + 60);
+    front->BackEnd()->SetColorAdjust(0, 0, -50, 0);  // no saturation: every block grey
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    const QColor red = Gdi(*front)->BackImage().pixelColor(200, 60);
+    EXPECT_LE(std::max({red.red(), red.green(), red.blue()}) - std::min({red.red(), red.green(), red.blue()}), 2);
+    front->BackEnd()->SetColorAdjust(0, 0, 0, 0);
+    ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+    EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 2), "");
+}
+
+TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
+    auto front = MakeFront(320, 240);
+    ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+    CGdiDraw* gdi = Gdi(*front);
+    EXPECT_TRUE(front->BackEnd()->OnSize(0));  // same size: nothing to do
+    const uchar* before = gdi->BackImage().constBits();
+    EXPECT_EQ(before, gdi->BackImage().constBits());
+
+    window_.resize(640, 360);
+    ASSERT_EQ(window_.ClientSize(), QSize(640, 360));
+    ASSERT_TRUE(front->BackEnd()->OnSize(0));
+    EXPECT_EQ(gdi->BackImage().size(), QSize(640, 360));
+    EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
+    ASSERT_TRUE(front->BackEnd()->Present());
+    ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().size() == QSize(640, 360); }, 5000));
+    EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 3), "");
+
+    // Rebuilt as new (flag 1) the back image starts black.
+    window_.resize(400, 300);
+    ASSERT_TRUE(front->BackEnd()->OnSize(1));
+    EXPECT_EQ(gdi->BackImage().size(), QSize(400, 300));
+    EXPECT_EQ(qGray(gdi->BackImage().pixel(50, 50)), 0);
+    ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+    EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
+}
+
+TEST_F(GdiPath, InjectedDisplayDepthsGiveTheirOwnFormats) {
+    struct Case {
+        int bits;
+        int displayFormat;
+        QImage::Format image;
+        int tolerance;
+    };
+    for (const Case& c : {Case{16, FMT_RGB555, QImage::Format_RGB555, 8}, Case{24, FMT_RGB24, QImage::Format_BGR888, 2},
+                          Case{32, FMT_RGB32, QImage::Format_RGB32, 2}}) {
+        SCOPED_TRACE(c.bits);
+        ProbeDisplayCaps(&window_, c.bits);
+        EXPECT_EQ(DisplayBitsPerPixel, c.bits);
+        EXPECT_EQ(DirectDrawCaps, 0);
+        auto front = MakeFront(320, 240);
+        EXPECT_EQ(front->DisplayFormat(), c.displayFormat);
+        EXPECT_EQ(front->Converter(), GetConvertFunc(c.displayFormat, FMT_I420));
+        ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+        EXPECT_EQ(Gdi(*front)->BackImage().format(), c.image);
+        EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), c.tolerance), "");
+        ASSERT_TRUE(front->BackEnd()->Present());
+        ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().format() == c.image; }, 5000));
+        EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), c.tolerance), "");
+    }
+    // An 8-bit display has no converter: the picture's bytes are copied and its luma plane shows.
+    ProbeDisplayCaps(&window_, 8);
+    auto front = MakeFront(320, 240);
+    EXPECT_EQ(front->Converter(), nullptr);
+    ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+    EXPECT_EQ(Gdi(*front)->BackImage().format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(Gdi(*front)->BackImage().pixel(40, 60)), 235);
+    EXPECT_EQ(qGray(Gdi(*front)->BackImage().pixel(120, 60)), 16);
+}
+
+TEST_F(GdiPath, BandsAndOutlines) {
+    auto front = MakeFront(320, 240);
+    CDraw* back = front->BackEnd();
+    EXPECT_EQ(back->SetBandMode(1), 1);
+    ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+    const QImage& image = Gdi(*front)->BackImage();
+    for (int y : {0, 23, 216, 239}) EXPECT_EQ(qGray(image.pixel(40, y)), 0) << y;
+    // The picture fills the 192 rows between the bands: block 0 right under the top band, block 4
+    // from the middle of that area down to the bottom band.
+    EXPECT_LE(ColourDistance(image.pixelColor(40, 24), Expected(kBlocks[0])), 2);
+    EXPECT_LE(ColourDistance(image.pixelColor(40, 117), Expected(kBlocks[0])), 2);
+    EXPECT_LE(ColourDistance(image.pixelColor(40, 122), Expected(kBlocks[4])), 2);
+    EXPECT_LE(ColourDistance(image.pixelColor(40, 215), Expected(kBlocks[4])), 2);
+    EXPECT_TRUE(back->DrawRect(QRect(100, 100, 50, 30), 0x0000FF));
+    EXPECT_EQ(image.pixelColor(100, 120), QColor(255, 0, 0));
+    int w = 0, h = 0;
+    EXPECT_EQ(back->GetImage(w, h), nullptr);
+
+    struct Pen {
+        int w, h, width;
+    };
+    for (const Pen& p : {Pen{640, 480, 5}, Pen{321, 100, 5}, Pen{320, 192, 2}, Pen{176, 120, 2}, Pen{320, 240, 5}})
+        EXPECT_EQ(OutlineWidth(p.w, p.h), p.width) << p.w << "x" << p.h;
+}
+
+TEST_F(GdiPath, NothingIsDrawnWithoutAPictureOrAWindow) {
+    auto front = MakeFront(320, 240);
+    EXPECT_FALSE(front->DrawFrame(0, 0, nullptr, 0));
+    CDrawDisp none;
+    EXPECT_FALSE(none.DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+    CGdiDraw gdi;
+    EXPECT_FALSE(gdi.Create(nullptr, 320, 240, FMT_RGB32));
+    EXPECT_FALSE(gdi.Create(&window_, 320, 240, 5));
+    CDrawDisp empty;
+    EXPECT_FALSE(empty.Create(&window_, 0, 240, FMT_YV12, true));
+}
+
+}  // namespace
