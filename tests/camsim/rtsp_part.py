@@ -12,6 +12,7 @@ Mounts:
   /test/mpeg4     MPEG-4 Part 2 video read from --mpeg4-file (an AVI the test makes with ffmpeg), when given
   /test/big       H.264 at --big-size (default 1920x1080) 30 fps, for benchmarks
 """
+import sys
 import threading
 import time
 
@@ -125,6 +126,8 @@ def _wait_for_segments(_client, ctx):
         if ready:
             break
         time.sleep(0.02)
+    if not ready:
+        sys.stderr.write("camsim: PLAY answered before every stream ran\n")
     return GstRtsp.RTSPStatusCode.OK
 
 
