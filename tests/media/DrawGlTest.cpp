@@ -51,7 +51,8 @@ TEST(GlDraw, OnAnXDisplayTheGpuPictureMatchesTheSoftwarePath) {
     const QString output = QString::fromUtf8(child.readAll());
     ASSERT_TRUE(finished) << "the OpenGL cases did not finish:\n" << output.toStdString();
     const QRegularExpressionMatch skipped = QRegularExpression("NO OPENGL: ([^\n]*)").match(output);
-    if (skipped.hasMatch()) GTEST_SKIP() << "no OpenGL context on Xvfb: " << skipped.captured(1).toStdString();
+    if (skipped.hasMatch())
+        GTEST_SKIP() << "no OpenGL context on Xvfb: " << skipped.captured(1).toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
@@ -65,8 +66,8 @@ protected:
         if (qgetenv("ZELK_GL_CHILD") != "1") GTEST_SKIP() << "runs on an X display from GlDraw only";
         window_.resize(320, 240);
         window_.show();
-        ASSERT_TRUE(platform::PumpUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
-                                        10000));
+        ASSERT_TRUE(platform::PumpUntil(
+            [&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); }, 10000));
         // Xvfb has Mesa's software rasterizer only; the probe leaves it out unless told otherwise.
         platform::SetSoftwareOpenGlAccepted(false);
         ProbeDisplayCaps(&window_);
@@ -99,7 +100,8 @@ protected:
 
 TEST_F(GlDrawOnX, DISABLED_TheProbeOffersTheRgbAndPlanarSurfaces) {
     EXPECT_EQ(probedCaps_, DDCAPS_RGB | FMT_YV12 | FMT_I420);
-    EXPECT_EQ(softwareRefused_, platform::ProbeOpenGl().software) << platform::ProbeOpenGl().renderer.toStdString();
+    EXPECT_EQ(softwareRefused_, platform::ProbeOpenGl().software)
+        << platform::ProbeOpenGl().renderer.toStdString();
     CDrawDisp front;
     ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, false));
     EXPECT_FALSE(front.IsGdi());
@@ -177,6 +179,24 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     shown = DrawAndRead(front, picture);
     EXPECT_EQ(shown.size(), QSize(480, 270));
     EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
+
+    // Moved into another top-level window and back (full screen does this), the view gets a new
+    // context and goes on showing the pictures.
+    {
+        QWidget holder;
+        holder.resize(500, 300);
+        window_.setParent(&holder);
+        window_.setGeometry(10, 10, 480, 270);
+        holder.show();
+        ASSERT_TRUE(platform::PumpUntil([&] { return holder.windowHandle() && holder.windowHandle()->isExposed(); },
+                                        10000));
+        EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), 3), "");
+        window_.setParent(nullptr);
+        window_.show();
+        ASSERT_TRUE(platform::PumpUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
+                                        10000));
+    }
+    EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), 3), "");
 
     // A software picture after an accelerated one hides the view and shows the image.
     CDrawDisp gdi;
