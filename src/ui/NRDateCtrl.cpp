@@ -35,10 +35,7 @@ void CNRDateCtrl::paintEvent(QPaintEvent*) {
     if (!ready || width <= 0) return;
     QPainter p(this);
     DrawContext dc(p);
-    g_IlFieldSlices.Draw(p, 0, 0, 0);
-    for (int k = 1; k <= (width - 20) / 10; ++k) g_IlFieldSlices.Draw(p, 1, 10 * k, 0);
-    g_IlFieldSlices.Draw(p, 1, width - 20, 0);
-    g_IlFieldSlices.Draw(p, 2, width - 10, 0);
+    DrawFieldSlices(p, width);
     dc.SetBkMode(TRANSPARENT);
     dc.SelectFont(g_SkinFont);
     dc.SetTextColor(isEnabled() ? SkinColor::Text : SkinColor::DisabledText);
@@ -49,8 +46,11 @@ void CNRDateCtrl::paintEvent(QPaintEvent*) {
 
 void CNRDateCtrl::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
-    if (ready && dropRect.Contains(pt.x(), pt.y()) && !hover) {
-        hover = true;
+    // The hover is re-tested on every move: leaving the button for the face clears it.
+    const bool over = ready && dropRect.Contains(pt.x(), pt.y());
+    if (over != hover) {
+        hover = over;
+        if (!over) pressed = false;
         update(dropRect.ToQRect());
     }
     DateTimePicker::mouseMoveEvent(e);
@@ -66,7 +66,6 @@ void CNRDateCtrl::leaveEvent(QEvent* e) {
 
 void CNRDateCtrl::mousePressEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
-    // The hover is re-tested on the press: a stale flag never opens the calendar from the face.
     if (ready && e->button() == Qt::LeftButton && dropRect.Contains(pt.x(), pt.y())) {
         hover = true;
         pressed = true;

@@ -102,10 +102,7 @@ void CNRTimeCtrl::paintEvent(QPaintEvent*) {
     if (!ready || width <= 0) return;
     QPainter p(this);
     DrawContext dc(p);
-    g_IlFieldSlices.Draw(p, 0, 0, 0);
-    for (int k = 1; k <= (width - 20) / 10; ++k) g_IlFieldSlices.Draw(p, 1, 10 * k, 0);
-    g_IlFieldSlices.Draw(p, 1, width - 20, 0);
-    g_IlFieldSlices.Draw(p, 2, width - 10, 0);
+    DrawFieldSlices(p, width);
     dc.SetBkMode(TRANSPARENT);
     dc.SelectFont(g_SkinFont);
     dc.SetTextColor(isEnabled() ? SkinColor::Text : SkinColor::DisabledText);

@@ -29,6 +29,8 @@ ImageList g_IlHeader;
 ImageList g_IlSliderThumb[2];
 ImageList g_IlSliderChannel[2];
 ImageList g_IlSpinArrows;
+QPen g_SchedulePens[2];
+QBrush g_ScheduleBrushes[3];
 
 namespace {
 
@@ -144,6 +146,18 @@ void EnsureSpinImages() {
     FillList(g_IlSpinArrows, 246, 19, 11, kBlack);
 }
 
+void EnsureScheduleObjects() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    const QColor line(103, 106, 108);
+    g_SchedulePens[0] = QPen(line, 1, Qt::SolidLine);
+    g_SchedulePens[1] = QPen(line, 1, Qt::DotLine);
+    g_ScheduleBrushes[0] = QBrush(QColor(80, 80, 250));
+    g_ScheduleBrushes[1] = QBrush(QColor(250, 10, 250));
+    g_ScheduleBrushes[2] = QBrush(QColor(150, 200, 250));
+}
+
 void PaintSkinPage(QWidget* page, bool initialised, int width, int height) {
     if (!page || !initialised || width <= 0) return;
     QPainter p(page);
@@ -186,6 +200,13 @@ void DrawSkinFrame(QPainter& p, const ImageList& list, int a, int b, int x, int 
     }
     list.Draw(p, 2, rx, y);
     list.Draw(p, 7, rx, by);
+}
+
+void DrawFieldSlices(QPainter& p, int width) {
+    g_IlFieldSlices.Draw(p, 0, 0, 0);
+    for (int k = 1; k <= (width - 20) / 10; ++k) g_IlFieldSlices.Draw(p, 1, 10 * k, 0);
+    g_IlFieldSlices.Draw(p, 1, width - 20, 0);
+    g_IlFieldSlices.Draw(p, 2, width - 10, 0);
 }
 
 int DrawRectOutline(platform::DrawContext* dc, const Rect& r, int penWidth, COLORREF colour) {

@@ -235,6 +235,13 @@ TEST(CNRDateCtrl, DropButtonOpensTheCalendarAndAPickNotifies) {
     testskin::MouseMove(&d, 100, 10);
     EXPECT_TRUE(d.hover);
     EXPECT_EQ(CellAt(Grab(&d), 100, 0), std::pair(245, 2));
+    testskin::MouseMove(&d, 60, 10);  // back on the face: re-tested on every move
+    EXPECT_FALSE(d.hover);
+    EXPECT_EQ(CellAt(Grab(&d), 100, 0), std::pair(245, 1));
+    testskin::MousePress(&d, 60, 10);  // a press on the face opens nothing
+    EXPECT_FALSE(d.calendar.isVisible());
+    testskin::MouseRelease(&d, 60, 10);
+    testskin::MouseMove(&d, 100, 10);
     testskin::MousePress(&d, 100, 10);
     EXPECT_TRUE(d.calendar.isVisible());
     QPoint origin = d.mapToGlobal(QPoint(0, 0));
