@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cstdio>
-#include <set>
+#include <map>
 
 using platform::COLORREF;
 using platform::ImageList;
@@ -47,9 +47,18 @@ bool FillList(ImageList& list, int bitmap, int cx, int cy, COLORREF mask, bool w
     return list.Create(LoadSkinBitmap(bitmap), cx, cy, mask, withMask);
 }
 
-std::set<platform::HWND>& Waiting() {
-    static std::set<platform::HWND> w;
+// Busy windows, with the connection that ends the busy state should the window go first.
+std::map<platform::HWND, QMetaObject::Connection>& Waiting() {
+    static std::map<platform::HWND, QMetaObject::Connection> w;
     return w;
+}
+
+void DropWait(platform::HWND h) {
+    auto it = Waiting().find(h);
+    if (it == Waiting().end()) return;
+    QObject::disconnect(it->second);
+    Waiting().erase(it);
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace
@@ -277,8 +286,12 @@ void BeginWait(platform::WindowBase* window) {
     if (!window) return;
     window->KillTimer(kWaitTimerId);
     window->SetTimer(kWaitTimerId, 10000);
-    if (!Waiting().insert(window->Handle()).second) return;  // already busy: only the timer restarts
+    const platform::HWND h = window->Handle();
+    if (Waiting().count(h)) return;  // already busy: only the timer restarts
     QWidget* w = window->Widget();
+    QMetaObject::Connection gone;
+    if (w) gone = QObject::connect(w, &QObject::destroyed, [h] { DropWait(h); });
+    Waiting().emplace(h, gone);
     if (w && w->isVisible()) w->grabMouse();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -286,8 +299,8 @@ void BeginWait(platform::WindowBase* window) {
 void EndWait(platform::WindowBase* window) {
     if (!window) return;
     window->KillTimer(kWaitTimerId);
-    if (Waiting().erase(window->Handle()) == 0) return;
-    QApplication::restoreOverrideCursor();
+    if (!Waiting().count(window->Handle())) return;
+    DropWait(window->Handle());
     QWidget* w = window->Widget();
     if (w && QWidget::mouseGrabber() == w) w->releaseMouse();
 }
