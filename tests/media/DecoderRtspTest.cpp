@@ -1,5 +1,7 @@
 // The decoder on the packets the RTSP reader hands over from the camera simulator's live streams: from
-// the first key frame on, every packet gives its picture at once, at the stream's size, in limited range.
+// the first key frame on, no packet is an error and every picture comes out at once (low delay), at the
+// stream's size, in limited range. (The H.264 streams carry access unit delimiters, which the reader
+// sometimes hands over as packets of their own: those give no picture.)
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -58,7 +60,7 @@ void DecodeLive(CamSim& sim, const Mount& m) {
         ASSERT_NE(holder.Ctrl()->Init(&holder, &collector, &Collector::OnPacket), 0);
         holder.Ctrl()->useTcp = 1;
         ASSERT_EQ(holder.Ctrl()->Open(sim.RtspUrl(m.path), 554, "", ""), 1);
-        ASSERT_TRUE(platform::PumpUntil([&] { return collector.HaveKeyAnd(8); }, 30000));
+        ASSERT_TRUE(platform::PumpUntil([&] { return collector.HaveKeyAnd(12); }, 30000));
     }  // the reader stops here
     auto first = std::find_if(collector.packets.begin(), collector.packets.end(),
                               [](const Received& r) { return r.key == 1; });
@@ -69,7 +71,18 @@ void DecodeLive(CamSim& sim, const Mount& m) {
     int pictures = 0, spread = 0;
     for (auto it = first; it != collector.packets.end(); ++it) {
         ASSERT_EQ(it->kind, m.kind);
-        ASSERT_GT(decoder.Decode(0, 0, int(it->data.size()), it->data.data()), 0) << "packet " << (it - first);
+        const int rc = decoder.Decode(0, 0, int(it->data.size()), it->data.data());
+        ASSERT_GE(rc, 0) << "packet " << (it - first);
+        if (rc == 0) {
+            // Only a packet without a slice completes no picture.
+            for (size_t i = 0; i + 3 < it->data.size(); ++i) {
+                if (it->data[i] == 0 && it->data[i + 1] == 0 && it->data[i + 2] == 1) {
+                    const int type = it->data[i + 3] & 0x1F;
+                    ASSERT_FALSE(type >= 1 && type <= 5) << "packet " << (it - first);
+                }
+            }
+            continue;
+        }
         int w = 0, h = 0;
         const uint8_t* picture = decoder.GetDecBuf(w, h);
         ASSERT_NE(picture, nullptr);
@@ -84,7 +97,7 @@ void DecodeLive(CamSim& sim, const Mount& m) {
         spread = std::max(spread, *hi - *lo);
         ++pictures;
     }
-    EXPECT_GE(pictures, 9);
+    EXPECT_GE(pictures, 8);
     EXPECT_GT(spread, 100);  // real pictures, not flat ones
 }
 
