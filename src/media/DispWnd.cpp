@@ -266,6 +266,7 @@ int DispWnd::DecodeAndDraw(const StreamPacket* packet) {
     renderer_->BackEnd()->Present();
     DrawOverlay();
     ++framesDrawn_;
+    if (presentObserver_) presentObserver_(platform::TickElapsed(platform::TickCount(), packet->tick));
     return 1;
 }
 

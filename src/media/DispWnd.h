@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -84,6 +85,9 @@ public:
     int TcpFlag() const { return tcp_; }
     bool Synced() const { return synced_.load(); }
     uint64_t FramesDrawn() const { return framesDrawn_.load(); }
+    // Called on the drawing thread after each presented picture with the milliseconds since its packet
+    // arrived (set it before connecting; measurement only).
+    void SetPresentObserver(std::function<void(uint32_t)> observer) { presentObserver_ = std::move(observer); }
     void SetPlayback(bool on) { playback_ = on ? 1 : 0; }
     bool IsPlayback() const { return playback_ != 0; }
     std::recursive_mutex& DecoderMutex() { return decoderMutex_; }
@@ -130,6 +134,7 @@ private:
     QString host_;
     int playback_ = 0;
     std::atomic<uint64_t> framesDrawn_{0};
+    std::function<void(uint32_t)> presentObserver_;
 
     // area editors
     std::recursive_mutex areaMutex_;

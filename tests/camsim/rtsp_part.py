@@ -25,7 +25,7 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 _VIDEO_H264 = (
     "videotestsrc is-live=true pattern=ball ! video/x-raw,width={w},height={h},framerate={fps}/1 ! "
-    "x264enc tune=zerolatency speed-preset=ultrafast key-int-max={fps} {extra}! {caps}"
+    "x264enc tune=zerolatency speed-preset=ultrafast sliced-threads=false key-int-max={fps} {extra}! {caps}"
     "rtph264pay name=pay{n} pt=96 config-interval={ci}"
 )
 _VIDEO_MJPEG = (
