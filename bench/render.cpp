@@ -37,9 +37,10 @@ bool MakeStream(const QTemporaryDir& dir, int width, int height) {
     const QString source = QString("testsrc2=size=%1x%2:rate=25,noise=alls=4:allf=t").arg(width).arg(height);
     const char* rate = height >= 1080 ? "6M" : "3M";
     QString error;
-    if (!testfiles::RunFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "100", "-c:v", "libx264", "-preset", "fast",
-                               "-profile:v", "main", "-bf", "0", "-g", "50", "-b:v", rate, "-maxrate", rate,
-                               "-bufsize", rate, "-pix_fmt", "yuv420p", "-f", "h264", path},
+    if (!testfiles::RunFfmpeg({"-f",      "lavfi",    "-i",      source,       "-frames:v", "100", "-c:v",
+                               "libx264", "-preset",  "fast",    "-profile:v", "main",      "-bf", "0",
+                               "-g",      "50",       "-b:v",    rate,         "-maxrate",  rate,  "-bufsize",
+                               rate,      "-pix_fmt", "yuv420p", "-f",         "h264",      path},
                               &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
@@ -103,13 +104,29 @@ void Run(benchmark::State& state, Path path) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Decode(benchmark::State& state) { Run(state, Path::DecodeOnly); }
-void BM_DecodeGdi(benchmark::State& state) { Run(state, Path::Gdi); }
-void BM_DecodeAccelerated(benchmark::State& state) { Run(state, Path::Accelerated); }
+void BM_Decode(benchmark::State& state) {
+    Run(state, Path::DecodeOnly);
+}
+void BM_DecodeGdi(benchmark::State& state) {
+    Run(state, Path::Gdi);
+}
+void BM_DecodeAccelerated(benchmark::State& state) {
+    Run(state, Path::Accelerated);
+}
 
 BENCHMARK(BM_Decode)->Arg(720)->Arg(1080)->MeasureProcessCPUTime()->MinTime(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeGdi)->Arg(720)->Arg(1080)->MeasureProcessCPUTime()->MinTime(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAccelerated)->Arg(720)->Arg(1080)->MeasureProcessCPUTime()->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeGdi)
+    ->Arg(720)
+    ->Arg(1080)
+    ->MeasureProcessCPUTime()
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAccelerated)
+    ->Arg(720)
+    ->Arg(1080)
+    ->MeasureProcessCPUTime()
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps every run's CPU time per frame so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -127,10 +144,11 @@ public:
                     if (run.compare(0, prefix.size(), prefix) == 0) return cpu;
                 return 0.0;
             };
-            const double decode = get("BM_Decode"), gdi = get("BM_DecodeGdi"), gl = get("BM_DecodeAccelerated");
+            const double decode = get("BM_Decode"), gdi = get("BM_DecodeGdi"),
+                         gl = get("BM_DecodeAccelerated");
             if (decode == 0 && gdi == 0 && gl == 0) continue;
-            std::printf("%sp: decode %.2f ms, decode+GDI %.2f ms, decode+OpenGL %.2f ms per frame", size, decode, gdi,
-                        gl);
+            std::printf("%sp: decode %.2f ms, decode+GDI %.2f ms, decode+OpenGL %.2f ms per frame", size,
+                        decode, gdi, gl);
             if (decode > 0 && gdi > 0) std::printf("; GDI/decode %.2f", gdi / decode);
             if (decode > 0 && gl > 0) std::printf("; OpenGL/decode %.2f", gl / decode);
             if (gdi > 0 && gl > 0) std::printf("; OpenGL/GDI %.2f", gl / gdi);
@@ -150,9 +168,11 @@ int main(int argc, char** argv) {
         if (xvfb.Start())
             qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Display()));
         else
-            std::fprintf(stderr, "no X display (%s): the accelerated path is skipped\n", xvfb.Error().c_str());
+            std::fprintf(stderr, "no X display (%s): the accelerated path is skipped\n",
+                         xvfb.Error().c_str());
     }
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", qgetenv("DISPLAY").isEmpty() ? "offscreen" : "xcb");
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", qgetenv("DISPLAY").isEmpty() ? "offscreen" : "xcb");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 

@@ -12,8 +12,8 @@
 
 using platform::WM_USER;
 
-// CDZoomCtrl -> CImgDlg. wParam 0; lParam: borrowed pointer to the zoom control's rectangle
-// (176 x 120 units).
+// CDZoomCtrl -> CImgDlg. wParam 0, lParam 0; payload: the zoom rectangle (platform::Rect, 176 x 120
+// units) by value.
 constexpr uint32_t WM_ZOOM_RECT_CHANGED = WM_USER + 114;
 // CCalendarCtrl pop-up -> its CNRDateCtrl. wParam 0, lParam 0.
 constexpr uint32_t WM_DATE_PICKED = WM_USER + 131;

@@ -72,10 +72,20 @@ bool FillPixelFormat(platform::SurfacePixelFormat* format, int code) {
             f.greenMask = 0x00FF00;
             f.blueMask = 0x0000FF;
             break;
-        case FMT_YUY2: f.fourCC = true; f.fourCCCode = platform::kFourCCYUY2; break;
-        case FMT_YV12: f.fourCC = true; f.fourCCCode = platform::kFourCCYV12; break;
-        case FMT_I420: f.fourCC = true; f.fourCCCode = platform::kFourCCI420; break;
-        default: return false;
+        case FMT_YUY2:
+            f.fourCC = true;
+            f.fourCCCode = platform::kFourCCYUY2;
+            break;
+        case FMT_YV12:
+            f.fourCC = true;
+            f.fourCCCode = platform::kFourCCYV12;
+            break;
+        case FMT_I420:
+            f.fourCC = true;
+            f.fourCCCode = platform::kFourCCI420;
+            break;
+        default:
+            return false;
     }
     *format = f;
     return true;

@@ -4,21 +4,6 @@
 
 #include "media/PixelConvert.h"
 
-bool CDraw::SetVideoSize(int, int) { return true; }
-bool CDraw::Create(platform::VideoWindow*, int, int, int) { return true; }
-bool CDraw::DrawBitmap(const QImage*, int, int, int, int) { return true; }
-bool CDraw::DrawText(const QString&, int, int, const QFont*, ColorRef, bool, int) { return true; }
-bool CDraw::DrawImage(const QRect*, const QRect*, const uint8_t*, int, int) { return true; }
-bool CDraw::Draw(const QRect*, const QRect*, const uint8_t*, int) { return true; }
-uint8_t* CDraw::GetImage(int&, int&) { return nullptr; }
-bool CDraw::OnSize(int) { return true; }
-bool CDraw::Present() { return true; }
-bool CDraw::DrawRect(const QRect&, ColorRef) { return true; }
-int CDraw::SetBandMode(int) { return 1; }
-void CDraw::SetZoomRect(int, int, int, int) {}
-void CDraw::SetColorAdjust(int, int, int, int) {}
-bool CDraw::AdjustColor(uint8_t*, const uint8_t*) { return false; }
-
 void DrawZoom::SetScales(int videoWidth, int videoHeight) {
     scaleX = double(videoWidth) / kZoomReferenceWidth;
     scaleY = double(videoHeight) / kZoomReferenceHeight;
@@ -39,7 +24,8 @@ void DrawZoom::Set(int x, int y, int width, int height, int videoWidth, int vide
 
 QRect DrawZoom::Source(int videoWidth, int videoHeight) const {
     if (!on) return QRect(0, 0, videoWidth, videoHeight);
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(QRect(0, 0, videoWidth, videoHeight));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
+        .intersected(QRect(0, 0, videoWidth, videoHeight));
 }
 
 void DrawAdjust::Set(int b, int c, int s, int h) {
@@ -59,10 +45,14 @@ void DrawAdjust::Set(int b, int c, int s, int h) {
 
 YuvCopyFunc DrawAdjust::Routine(int format) const {
     switch (format) {
-        case FMT_I420: return on ? AdjustYuvPlanar : CopyYuvPlanar;
-        case FMT_YV12: return on ? AdjustYuvPlanarSwapUV : CopyYuvPlanarSwapUV;
-        case FMT_YUY2: return on ? AdjustYuy2 : CopyYuy2;
-        default: return nullptr;
+        case FMT_I420:
+            return on ? AdjustYuvPlanar : CopyYuvPlanar;
+        case FMT_YV12:
+            return on ? AdjustYuvPlanarSwapUV : CopyYuvPlanarSwapUV;
+        case FMT_YUY2:
+            return on ? AdjustYuy2 : CopyYuy2;
+        default:
+            return nullptr;
     }
 }
 

@@ -20,27 +20,39 @@ constexpr int kZoomReferenceHeight = 120;
 // Colours are 0x00BBGGRR.
 using ColorRef = uint32_t;
 
+// Every slot has a default (true, nothing, or no picture); the back ends override what they do.
 class CDraw {
 public:
     virtual ~CDraw() = default;
-    virtual bool SetVideoSize(int width, int height);
-    virtual bool Create(platform::VideoWindow* window, int width, int height, int format);
+    virtual bool SetVideoSize(int /*width*/, int /*height*/) { return true; }
+    virtual bool Create(platform::VideoWindow* /*window*/, int /*width*/, int /*height*/, int /*format*/) {
+        return true;
+    }
     // ORs `bitmap` onto the picture at (x, y) (negative: from the right or bottom edge); without a
     // bitmap the box (x, y, cx, cy) is blacked.
-    virtual bool DrawBitmap(const QImage* bitmap, int x, int y, int cx, int cy);
-    virtual bool DrawText(const QString& text, int x, int y, const QFont* font, ColorRef colour, bool clear,
-                          int rightMargin);
-    virtual bool DrawImage(const QRect* destination, const QRect* source, const uint8_t* picture, int flip,
-                           int convert);
-    virtual bool Draw(const QRect* destination, const QRect* source, const uint8_t* picture, int flip);
-    virtual uint8_t* GetImage(int& width, int& height);
-    virtual bool OnSize(int flag);
-    virtual bool Present();
-    virtual bool DrawRect(const QRect& rect, ColorRef colour);
-    virtual int SetBandMode(int on);
-    virtual void SetZoomRect(int x, int y, int width, int height);
-    virtual void SetColorAdjust(int brightness, int contrast, int saturation, int hue);
-    virtual bool AdjustColor(uint8_t* destination, const uint8_t* source);
+    virtual bool DrawBitmap(const QImage* /*bitmap*/, int /*x*/, int /*y*/, int /*cx*/, int /*cy*/) {
+        return true;
+    }
+    virtual bool DrawText(const QString& /*text*/, int /*x*/, int /*y*/, const QFont* /*font*/,
+                          ColorRef /*colour*/, bool /*clear*/, int /*rightMargin*/) {
+        return true;
+    }
+    virtual bool DrawImage(const QRect* /*destination*/, const QRect* /*source*/, const uint8_t* /*picture*/,
+                           int /*flip*/, int /*convert*/) {
+        return true;
+    }
+    virtual bool Draw(const QRect* /*destination*/, const QRect* /*source*/, const uint8_t* /*picture*/,
+                      int /*flip*/) {
+        return true;
+    }
+    virtual uint8_t* GetImage(int& /*width*/, int& /*height*/) { return nullptr; }
+    virtual bool OnSize(int /*flag*/) { return true; }
+    virtual bool Present() { return true; }
+    virtual bool DrawRect(const QRect& /*rect*/, ColorRef /*colour*/) { return true; }
+    virtual int SetBandMode(int /*on*/) { return 1; }
+    virtual void SetZoomRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+    virtual void SetColorAdjust(int /*brightness*/, int /*contrast*/, int /*saturation*/, int /*hue*/) {}
+    virtual bool AdjustColor(uint8_t* /*destination*/, const uint8_t* /*source*/) { return false; }
 };
 
 // The zoom source rectangle in video pixels, from a rectangle in the 176 x 120 reference frame.

@@ -8,7 +8,8 @@
 
 CDrawDisp::~CDrawDisp() = default;
 
-bool CDrawDisp::Create(platform::VideoWindow* window, int width, int height, int sourceFormat, bool forceGdi) {
+bool CDrawDisp::Create(platform::VideoWindow* window, int width, int height, int sourceFormat,
+                       bool forceGdi) {
     if (width <= 0 || height <= 0) return false;
     width_ = width;
     height_ = height;
@@ -41,7 +42,8 @@ bool CDrawDisp::DrawFrame(int, int, const uint8_t* picture, int) {
     if (gdi_) {
         if (!picture) return false;
         if (converter_) {
-            const uint8_t* source = backEnd_->AdjustColor(adjustBuffer_.data(), picture) ? adjustBuffer_.data() : picture;
+            const uint8_t* source =
+                backEnd_->AdjustColor(adjustBuffer_.data(), picture) ? adjustBuffer_.data() : picture;
             converter_(rgbBuffer_.data(), source, width_, height_, 0, 0);
         } else {
             FastCopy(rgbBuffer_.data(), picture, size_t(frameSize_));

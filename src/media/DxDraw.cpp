@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsPlanar(int format) { return format == FMT_YV12 || format == FMT_I420; }
+bool IsPlanar(int format) {
+    return format == FMT_YV12 || format == FMT_I420;
+}
 
 QImage SurfaceImage(platform::VideoFrame& f, int bytesPerPixel) {
     return QImage(f.bytes.data(), f.width, f.height, f.pitch, CGdiDraw::ImageFormat(bytesPerPixel));
@@ -55,7 +57,8 @@ bool CDxDraw::CreateSurfaces(int width, int height) {
     zoom_.SetScales(width, height);
     try {
         platform::SurfacePixelFormat rgbFormat;
-        if (!FillPixelFormat(&rgbFormat, displayBytes_) || !rgb_.Allocate(rgbFormat, width, height)) return false;
+        if (!FillPixelFormat(&rgbFormat, displayBytes_) || !rgb_.Allocate(rgbFormat, width, height))
+            return false;
         if (sourceFormat_ != displayBytes_) {
             platform::SurfacePixelFormat sourceFormat;
             if (!FillPixelFormat(&sourceFormat, sourceFormat_)) return false;
@@ -76,7 +79,8 @@ bool CDxDraw::CreateSurfaces(int width, int height) {
             } else {
                 // Converted in software. The pictures' planes always come as Y, U, V, whatever planar code
                 // they were announced with.
-                converter_ = GetConvertFunc(displayBytes_, IsPlanar(sourceFormat_) ? FMT_I420 : sourceFormat_);
+                converter_ =
+                    GetConvertFunc(displayBytes_, IsPlanar(sourceFormat_) ? FMT_I420 : sourceFormat_);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -114,7 +118,8 @@ bool CDxDraw::DrawImage(const QRect*, const QRect* source, const uint8_t* pictur
     if (!picture || rgb_.Empty()) return false;
     if (source) {
         QImage surface = SurfaceImage(rgb_, displayBytes_);
-        const QImage from(picture, videoWidth_, videoHeight_, rowBytes_, CGdiDraw::ImageFormat(displayBytes_));
+        const QImage from(picture, videoWidth_, videoHeight_, rowBytes_,
+                          CGdiDraw::ImageFormat(displayBytes_));
         QPainter painter(&surface);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (flip) painter.setTransform(QTransform(1, 0, 0, -1, 0, videoHeight_));
@@ -125,8 +130,8 @@ bool CDxDraw::DrawImage(const QRect*, const QRect* source, const uint8_t* pictur
             // The adjustment the YUV surface would have had, applied before the conversion.
             const size_t bytes = size_t(FrameBytes(FMT_I420, videoWidth_, videoHeight_));
             if (adjusted_.size() < bytes) adjusted_.resize(bytes);
-            AdjustYuvPlanar(adjusted_.data(), picture, videoWidth_, videoHeight_, videoWidth_, adjust_.brightness,
-                            adjust_.contrast, adjust_.saturation, adjust_.hue);
+            AdjustYuvPlanar(adjusted_.data(), picture, videoWidth_, videoHeight_, videoWidth_,
+                            adjust_.brightness, adjust_.contrast, adjust_.saturation, adjust_.hue);
             from = adjusted_.data();
         }
         converter_(rgb_.bytes.data(), from, videoWidth_, videoHeight_, rgb_.pitch - rowBytes_, flip);
@@ -135,7 +140,8 @@ bool CDxDraw::DrawImage(const QRect*, const QRect* source, const uint8_t* pictur
     } else {
         for (int row = 0; row < videoHeight_; ++row) {
             const int to = flip ? videoHeight_ - 1 - row : row;
-            std::memcpy(rgb_.bytes.data() + size_t(to) * rgb_.pitch, picture + size_t(row) * rowBytes_, rowBytes_);
+            std::memcpy(rgb_.bytes.data() + size_t(to) * rgb_.pitch, picture + size_t(row) * rowBytes_,
+                        rowBytes_);
         }
     }
     rgb_.source = zoom_.Source(videoWidth_, videoHeight_);
@@ -168,12 +174,13 @@ uint8_t* CDxDraw::GetImage(int& width, int& height) {
     if (snapshot_.size() < bytes) snapshot_.resize(bytes);
     if (rgbDrawnLast_ || yuv_.Empty()) {
         for (int row = 0; row < videoHeight_; ++row)
-            std::memcpy(snapshot_.data() + size_t(row) * rowBytes_, rgb_.bytes.data() + size_t(row) * rgb_.pitch,
-                        rowBytes_);
+            std::memcpy(snapshot_.data() + size_t(row) * rowBytes_,
+                        rgb_.bytes.data() + size_t(row) * rgb_.pitch, rowBytes_);
     } else {
         ConvertFunc convert = GetConvertFunc(displayBytes_, yuvFormat_);
         if (!convert) return nullptr;
-        convert(snapshot_.data(), yuv_.bytes.data(), videoWidth_, videoHeight_, -(yuv_.pitch - videoWidth_), 0);
+        convert(snapshot_.data(), yuv_.bytes.data(), videoWidth_, videoHeight_, -(yuv_.pitch - videoWidth_),
+                0);
     }
     width = videoWidth_;
     height = videoHeight_;
@@ -195,8 +202,8 @@ bool CDxDraw::DrawRect(const QRect& rect, ColorRef colour) {
     if (client.isEmpty()) return false;
     const QRect shown = rgb_.source.isEmpty() ? QRect(0, 0, videoWidth_, videoHeight_) : rgb_.source;
     const double sx = double(shown.width()) / client.width(), sy = double(shown.height()) / client.height();
-    const QRect mapped(int(shown.left() + rect.left() * sx), int(shown.top() + rect.top() * sy), int(rect.width() * sx),
-                       int(rect.height() * sy));
+    const QRect mapped(int(shown.left() + rect.left() * sx), int(shown.top() + rect.top() * sy),
+                       int(rect.width() * sx), int(rect.height() * sy));
     QImage surface = SurfaceImage(rgb_, displayBytes_);
     QPainter painter(&surface);
     painter.setPen(QPen(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)),
@@ -205,9 +212,13 @@ bool CDxDraw::DrawRect(const QRect& rect, ColorRef colour) {
     return true;
 }
 
-int CDxDraw::SetBandMode(int) { return 0; }
+int CDxDraw::SetBandMode(int) {
+    return 0;
+}
 
-bool CDxDraw::AdjustColor(uint8_t*, const uint8_t*) { return false; }
+bool CDxDraw::AdjustColor(uint8_t*, const uint8_t*) {
+    return false;
+}
 
 void CDxDraw::SetZoomRect(int x, int y, int width, int height) {
     zoom_.Set(x, y, width, height, videoWidth_, videoHeight_);

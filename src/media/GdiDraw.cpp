@@ -13,17 +13,24 @@ namespace {
 // The 24-pixel black bands of the band mode, at the top and at the bottom.
 constexpr int kBandHeight = 24;
 
-QColor FromColorRef(ColorRef c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor FromColorRef(ColorRef c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 }  // namespace
 
 QImage::Format CGdiDraw::ImageFormat(int bytesPerPixel) {
     switch (bytesPerPixel) {
-        case FMT_RGB555: return QImage::Format_RGB555;
-        case FMT_RGB24: return QImage::Format_BGR888;
-        case FMT_RGB32: return QImage::Format_RGB32;
-        case 1: return QImage::Format_Grayscale8;  // an 8-bit display shows the luma plane
-        default: return QImage::Format_Invalid;
+        case FMT_RGB555:
+            return QImage::Format_RGB555;
+        case FMT_RGB24:
+            return QImage::Format_BGR888;
+        case FMT_RGB32:
+            return QImage::Format_RGB32;
+        case 1:
+            return QImage::Format_Grayscale8;  // an 8-bit display shows the luma plane
+        default:
+            return QImage::Format_Invalid;
     }
 }
 
@@ -87,7 +94,8 @@ bool CGdiDraw::Draw(const QRect*, const QRect*, const uint8_t* picture, int flip
     const QRect source = zoom_.Source(videoWidth_, videoHeight_);
     const QRect target = PictureArea();
     if (source.isEmpty() || target.isEmpty()) return false;
-    const QImage view(picture, videoWidth_, videoHeight_, videoWidth_ * bytesPerPixel_, ImageFormat(bytesPerPixel_));
+    const QImage view(picture, videoWidth_, videoHeight_, videoWidth_ * bytesPerPixel_,
+                      ImageFormat(bytesPerPixel_));
     QPainter painter(&back_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
     if (flip) painter.setTransform(QTransform(1, 0, 0, -1, 0, target.top() + target.bottom() + 1));
@@ -95,7 +103,8 @@ bool CGdiDraw::Draw(const QRect*, const QRect*, const uint8_t* picture, int flip
     return true;
 }
 
-bool CGdiDraw::DrawImage(const QRect* destination, const QRect* source, const uint8_t* picture, int flip, int) {
+bool CGdiDraw::DrawImage(const QRect* destination, const QRect* source, const uint8_t* picture, int flip,
+                         int) {
     return Draw(destination, source, picture, flip);
 }
 
@@ -161,7 +170,7 @@ void CGdiDraw::SetColorAdjust(int brightness, int contrast, int saturation, int 
 
 bool CGdiDraw::AdjustColor(uint8_t* destination, const uint8_t* source) {
     if (!adjust_.on || !adjustRoutine_) return false;
-    adjustRoutine_(destination, source, videoWidth_, videoHeight_, videoWidth_, adjust_.brightness, adjust_.contrast,
-                   adjust_.saturation, adjust_.hue);
+    adjustRoutine_(destination, source, videoWidth_, videoHeight_, videoWidth_, adjust_.brightness,
+                   adjust_.contrast, adjust_.saturation, adjust_.hue);
     return true;
 }

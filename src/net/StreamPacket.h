@@ -33,5 +33,6 @@ struct StreamPacket {
     static std::unique_ptr<StreamPacket> Create(int32_t size);
 };
 
-// Called on the producer's thread, once per packet, in stream order; the callee owns the packet.
+// Called on the producer's thread, once per packet, in stream order; the callee owns the packet. `owner`
+// is the platform::MessageTarget* the reader was initialised with (cast back from that type).
 using PacketCallback = void (*)(void* owner, StreamPacket* packet);

@@ -26,24 +26,28 @@ public:
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (!index.isValid()) return;
-        DrawContext dc(*p);
-        dc.SaveDC();
-        Rect r = Rect::FromQRect(option.rect);
-        g_IlComboItem.Draw(*p, 0, r.left, r.top);
-        int n = (r.Width() - 20 + 9) / 10;
-        for (int k = 1; k <= n; ++k) g_IlComboItem.Draw(*p, 1, r.left + 10 * k, r.top);
-        g_IlComboItem.Draw(*p, 2, r.right - 10, r.top);
-        if (option.state & QStyle::State_Selected) dc.FrameRect(r, SkinColor::Highlight);
-        Rect tr = r.Deflated(2, 1);
-        dc.SelectFont(g_SkinFont);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(SkinColor::Text);
-        dc.DrawText(index.data(Qt::DisplayRole).toString(), tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        dc.RestoreDC();
+        CNRComboBox::DrawListItem(*p, Rect::FromQRect(option.rect), index.data(Qt::DisplayRole).toString(),
+                                  option.state & QStyle::State_Selected);
     }
 };
 
 }  // namespace
+
+void CNRComboBox::DrawListItem(QPainter& p, const Rect& r, const QString& text, bool selected) {
+    DrawContext dc(p);
+    dc.SaveDC();
+    g_IlComboItem.Draw(p, 0, r.left, r.top);
+    const int n = (r.Width() - 20 + 9) / 10;  // ceil((width - 20) / 10)
+    for (int k = 1; k <= n; ++k) g_IlComboItem.Draw(p, 1, r.left + 10 * k, r.top);
+    g_IlComboItem.Draw(p, 2, r.right - 10, r.top);
+    if (selected) dc.FrameRect(r, SkinColor::Highlight);
+    Rect tr = r.Deflated(2, 1);
+    dc.SelectFont(g_SkinFont);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(SkinColor::Text);
+    dc.DrawText(text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.RestoreDC();
+}
 
 CNRComboBox::CNRComboBox(QWidget* parent, int id) : WindowT<QComboBox>(parent) {
     SetDlgCtrlID(this, id);

@@ -4,6 +4,8 @@
 // notifies.
 #include <QComboBox>
 
+#include "platform/ui/Gdi.h"
+
 #include "platform/ui/Window.h"
 
 class CNRComboBox : public platform::WindowT<QComboBox> {
@@ -34,6 +36,9 @@ public:
     int SetItemData(int index, intptr_t data);
     intptr_t GetItemData(int index) const;
     int FindStringExact(int start, const QString& text) const;
+
+    // One list item on the item slices, with the highlight frame when selected.
+    static void DrawListItem(QPainter& painter, const platform::Rect& r, const QString& text, bool selected);
 
     // The face's state (0 disabled, 1 normal, 2 hover, 3 pressed) and cell (4: focused after a choice).
     int FaceState() const;

@@ -42,10 +42,7 @@ void CNRStatic::paintEvent(QPaintEvent*) {
     if (titleLook) {
         dc.FillRect(Rect(0, 0, width, height), g_SkinTitleBrush);
     } else {
-        g_IlFieldSlices.Draw(p, 0, 0, 0);
-        for (int k = 1; k <= (width - 20) / 10; ++k) g_IlFieldSlices.Draw(p, 1, 10 * k, 0);
-        g_IlFieldSlices.Draw(p, 1, width - 20, 0);
-        g_IlFieldSlices.Draw(p, 2, width - 10, 0);
+        DrawFieldSlices(p, width);
     }
     dc.SelectFont(g_SkinFont);
     dc.SetTextColor(textColour);

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cstdio>
-#include <set>
+#include <map>
 
 using platform::COLORREF;
 using platform::ImageList;
@@ -29,6 +29,8 @@ ImageList g_IlHeader;
 ImageList g_IlSliderThumb[2];
 ImageList g_IlSliderChannel[2];
 ImageList g_IlSpinArrows;
+QPen g_SchedulePens[2];
+QBrush g_ScheduleBrushes[3];
 
 namespace {
 
@@ -45,9 +47,18 @@ bool FillList(ImageList& list, int bitmap, int cx, int cy, COLORREF mask, bool w
     return list.Create(LoadSkinBitmap(bitmap), cx, cy, mask, withMask);
 }
 
-std::set<platform::HWND>& Waiting() {
-    static std::set<platform::HWND> w;
+// Busy windows, with the connection that ends the busy state should the window go first.
+std::map<platform::HWND, QMetaObject::Connection>& Waiting() {
+    static std::map<platform::HWND, QMetaObject::Connection> w;
     return w;
+}
+
+void DropWait(platform::HWND h) {
+    auto it = Waiting().find(h);
+    if (it == Waiting().end()) return;
+    QObject::disconnect(it->second);
+    Waiting().erase(it);
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace
@@ -144,6 +155,18 @@ void EnsureSpinImages() {
     FillList(g_IlSpinArrows, 246, 19, 11, kBlack);
 }
 
+void EnsureScheduleObjects() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    const QColor line(103, 106, 108);
+    g_SchedulePens[0] = QPen(line, 1, Qt::SolidLine);
+    g_SchedulePens[1] = QPen(line, 1, Qt::DotLine);
+    g_ScheduleBrushes[0] = QBrush(QColor(80, 80, 250));
+    g_ScheduleBrushes[1] = QBrush(QColor(250, 10, 250));
+    g_ScheduleBrushes[2] = QBrush(QColor(150, 200, 250));
+}
+
 void PaintSkinPage(QWidget* page, bool initialised, int width, int height) {
     if (!page || !initialised || width <= 0) return;
     QPainter p(page);
@@ -186,6 +209,13 @@ void DrawSkinFrame(QPainter& p, const ImageList& list, int a, int b, int x, int 
     }
     list.Draw(p, 2, rx, y);
     list.Draw(p, 7, rx, by);
+}
+
+void DrawFieldSlices(QPainter& p, int width) {
+    g_IlFieldSlices.Draw(p, 0, 0, 0);
+    for (int k = 1; k <= (width - 20) / 10; ++k) g_IlFieldSlices.Draw(p, 1, 10 * k, 0);
+    g_IlFieldSlices.Draw(p, 1, width - 20, 0);
+    g_IlFieldSlices.Draw(p, 2, width - 10, 0);
 }
 
 int DrawRectOutline(platform::DrawContext* dc, const Rect& r, int penWidth, COLORREF colour) {
@@ -256,8 +286,12 @@ void BeginWait(platform::WindowBase* window) {
     if (!window) return;
     window->KillTimer(kWaitTimerId);
     window->SetTimer(kWaitTimerId, 10000);
-    if (!Waiting().insert(window->Handle()).second) return;  // already busy: only the timer restarts
+    const platform::HWND h = window->Handle();
+    if (Waiting().count(h)) return;  // already busy: only the timer restarts
     QWidget* w = window->Widget();
+    QMetaObject::Connection gone;
+    if (w) gone = QObject::connect(w, &QObject::destroyed, [h] { DropWait(h); });
+    Waiting().emplace(h, gone);
     if (w && w->isVisible()) w->grabMouse();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -265,8 +299,8 @@ void BeginWait(platform::WindowBase* window) {
 void EndWait(platform::WindowBase* window) {
     if (!window) return;
     window->KillTimer(kWaitTimerId);
-    if (Waiting().erase(window->Handle()) == 0) return;
-    QApplication::restoreOverrideCursor();
+    if (!Waiting().count(window->Handle())) return;
+    DropWait(window->Handle());
     QWidget* w = window->Widget();
     if (w && QWidget::mouseGrabber() == w) w->releaseMouse();
 }

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <ctime>
 #include <functional>
 
@@ -52,6 +53,9 @@ extern platform::ImageList g_IlHeader;
 extern platform::ImageList g_IlSliderThumb[2];    // 0 horizontal, 1 vertical
 extern platform::ImageList g_IlSliderChannel[2];  // 0 horizontal, 1 vertical
 extern platform::ImageList g_IlSpinArrows;
+// The schedule grid's objects: a solid and a dotted 1-px pen; three segment brushes.
+extern QPen g_SchedulePens[2];
+extern QBrush g_ScheduleBrushes[3];
 
 // The system arrow cursor.
 const QCursor& ArrowCursor();
@@ -66,6 +70,7 @@ void EnsureComboImages();
 void EnsureHeaderImages();
 void EnsureSliderImages();
 void EnsureSpinImages();
+void EnsureScheduleObjects();
 
 // Bitmap resource `id` (a null image when missing). Tests replace the source before anything is loaded.
 QImage LoadSkinBitmap(int id);
@@ -78,6 +83,9 @@ void PaintSkinPage(QWidget* page, bool initialised, int width, int height);
 // initialised; null (the default colours) otherwise.
 const QBrush* SkinPageCtlColor(platform::CtlColorDC& dc, int kind, bool initialised);
 
+// A field face across `width`: left slice at 0, middles every 10 px and once more at width - 20, the right
+// slice at width - 10 (CNRStatic's field look, the date and time controls).
+void DrawFieldSlices(QPainter& painter, int width);
 // The eight frame tiles of `list` (tile size a x b) around (x, y, width, height); the interior is left.
 void DrawSkinFrame(QPainter& painter, const platform::ImageList& list, int a, int b, int x, int y, int width,
                    int height);

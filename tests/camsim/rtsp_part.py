@@ -12,7 +12,9 @@ Mounts:
   /test/mpeg4     MPEG-4 Part 2 video read from --mpeg4-file (an AVI the test makes with ffmpeg), when given
   /test/big       H.264 at --big-size (default 1920x1080) 30 fps, for benchmarks
 """
+import sys
 import threading
+import time
 
 import gi
 
@@ -23,7 +25,7 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 _VIDEO_H264 = (
     "videotestsrc is-live=true pattern=ball ! video/x-raw,width={w},height={h},framerate={fps}/1 ! "
-    "x264enc tune=zerolatency speed-preset=ultrafast key-int-max={fps} {extra}! {caps}"
+    "x264enc tune=zerolatency speed-preset=ultrafast sliced-threads=false key-int-max={fps} {extra}! {caps}"
     "rtph264pay name=pay{n} pt=96 config-interval={ci}"
 )
 _VIDEO_MJPEG = (
@@ -102,7 +104,31 @@ def _client_connected(log):
         for sig, what in (("describe-request", "DESCRIBE"), ("setup-request", "SETUP"),
                           ("play-request", "PLAY"), ("teardown-request", "TEARDOWN")):
             client.connect(sig, on_request, what)
+        client.connect("pre-play-request", _wait_for_segments)
     return on_client
+
+
+def _wait_for_segments(_client, ctx):
+    """Holds a PLAY until every stream of the media has seen its first segment. On a busy machine a
+    live pipeline can be slower than the client, and the server aborts when it answers PLAY for a
+    stream without one."""
+    media = ctx.media
+    if media is None:
+        return GstRtsp.RTSPStatusCode.OK
+    deadline = time.monotonic() + 10.0
+    while time.monotonic() < deadline:
+        ready = True
+        for i in range(media.n_streams()):
+            stream = media.get_stream(i)
+            if stream is not None and stream.is_complete() and stream.is_sender():
+                ok, _rate, _applied = stream.get_rates()
+                ready = ready and ok
+        if ready:
+            break
+        time.sleep(0.02)
+    if not ready:
+        sys.stderr.write("camsim: PLAY answered before every stream ran\n")
+    return GstRtsp.RTSPStatusCode.OK
 
 
 class _MountAuth(GstRtspServer.RTSPAuth):
@@ -150,7 +176,8 @@ def start(args, log):
     for path, branches in mounts(args).items():
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( " + " ".join(branches) + " )")
-        factory.set_shared(True)
+        # every client gets its own pipeline: no client waits on another one's set-up or tear-down
+        factory.set_shared(False)
         factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.TCP)
         factory.add_role_from_structure(_role("user"))
         if path != "/test/auth":

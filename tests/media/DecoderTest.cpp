@@ -27,18 +27,59 @@ struct StreamCase {
 };
 
 const StreamCase kStreams[] = {
-    {"H264", platform::DEC_H264, AV_CODEC_ID_H264, "h264",
-     {"-c:v", "libx264", "-profile:v", "baseline", "-bf", "0", "-g", "10", "-pix_fmt", "yuv420p", "-f", "h264"}, 320,
+    {"H264",
+     platform::DEC_H264,
+     AV_CODEC_ID_H264,
+     "h264",
+     {"-c:v", "libx264", "-profile:v", "baseline", "-bf", "0", "-g", "10", "-pix_fmt", "yuv420p", "-f",
+      "h264"},
+     320,
      240},
-    {"H264High422", platform::DEC_H264, AV_CODEC_ID_H264, "h264",
-     {"-c:v", "libx264", "-profile:v", "high422", "-bf", "0", "-g", "10", "-pix_fmt", "yuv422p", "-f", "h264"}, 320,
+    {"H264High422",
+     platform::DEC_H264,
+     AV_CODEC_ID_H264,
+     "h264",
+     {"-c:v", "libx264", "-profile:v", "high422", "-bf", "0", "-g", "10", "-pix_fmt", "yuv422p", "-f",
+      "h264"},
+     320,
      240},
-    {"Mpeg4", platform::DEC_MPEG4, AV_CODEC_ID_MPEG4, "m4v",
-     {"-c:v", "mpeg4", "-bf", "0", "-g", "10", "-q:v", "4", "-pix_fmt", "yuv420p", "-f", "m4v"}, 352, 288},
-    {"MjpegFullRange420OddSize", platform::DEC_MJPEG, AV_CODEC_ID_MJPEG, "mjpeg",
-     {"-c:v", "mjpeg", "-q:v", "5", "-pix_fmt", "yuvj420p", "-f", "mjpeg"}, 161, 121},
-    {"MjpegFullRange422", platform::DEC_MJPEG, AV_CODEC_ID_MJPEG, "mjpeg",
-     {"-c:v", "mjpeg", "-q:v", "5", "-pix_fmt", "yuvj422p", "-f", "mjpeg"}, 320, 240},
+    {"H264High444",
+     platform::DEC_H264,
+     AV_CODEC_ID_H264,
+     "h264",
+     {"-c:v", "libx264", "-profile:v", "high444", "-bf", "0", "-g", "10", "-pix_fmt", "yuv444p", "-f",
+      "h264"},
+     320,
+     240},
+    {"H264High10",
+     platform::DEC_H264,
+     AV_CODEC_ID_H264,
+     "h264",
+     {"-c:v", "libx264", "-profile:v", "high10", "-bf", "0", "-g", "10", "-pix_fmt", "yuv420p10le", "-f",
+      "h264"},
+     320,
+     240},
+    {"Mpeg4",
+     platform::DEC_MPEG4,
+     AV_CODEC_ID_MPEG4,
+     "m4v",
+     {"-c:v", "mpeg4", "-bf", "0", "-g", "10", "-q:v", "4", "-pix_fmt", "yuv420p", "-f", "m4v"},
+     352,
+     288},
+    {"MjpegFullRange420OddSize",
+     platform::DEC_MJPEG,
+     AV_CODEC_ID_MJPEG,
+     "mjpeg",
+     {"-c:v", "mjpeg", "-q:v", "5", "-pix_fmt", "yuvj420p", "-f", "mjpeg"},
+     161,
+     121},
+    {"MjpegFullRange422",
+     platform::DEC_MJPEG,
+     AV_CODEC_ID_MJPEG,
+     "mjpeg",
+     {"-c:v", "mjpeg", "-q:v", "5", "-pix_fmt", "yuvj422p", "-f", "mjpeg"},
+     320,
+     240},
 };
 
 // What a decoded frame must look like as a packed, limited-range 4:2:0 block of even size, worked
@@ -52,7 +93,8 @@ Expected ExpectedBlock(const RefFrame& r) {
     Expected e;
     e.width = r.width & ~1;
     e.height = r.height & ~1;
-    const bool full = r.format == AV_PIX_FMT_YUVJ420P || r.format == AV_PIX_FMT_YUVJ422P || r.colorRange == AVCOL_RANGE_JPEG;
+    const bool full = r.format == AV_PIX_FMT_YUVJ420P || r.format == AV_PIX_FMT_YUVJ422P ||
+                      r.colorRange == AVCOL_RANGE_JPEG;
     auto luma = [&](int v) { return full ? 16.0 + v * 219.0 / 255.0 : double(v); };
     auto chroma = [&](double v) { return full ? 128.0 + (v - 128.0) * 224.0 / 255.0 : v; };
     e.y.resize(size_t(e.width) * e.height);
@@ -60,14 +102,17 @@ Expected ExpectedBlock(const RefFrame& r) {
         for (int x = 0; x < e.width; ++x)
             e.y[size_t(row) * e.width + x] = uint8_t(std::lround(luma(r.y[size_t(row) * r.width + x])));
     const int cw = e.width / 2, ch = e.height / 2;
-    const bool verticalPairs = r.chromaHeight >= r.height;  // 4:2:2: two chroma rows per output row
+    // Source chroma samples per output sample in each direction: 1 at half resolution, 2 at full.
+    const int nx = r.chromaWidth >= r.width ? 2 : 1, ny = r.chromaHeight >= r.height ? 2 : 1;
     e.u.resize(size_t(cw) * ch);
     e.v.resize(size_t(cw) * ch);
     for (int row = 0; row < ch; ++row)
         for (int x = 0; x < cw; ++x) {
             auto sample = [&](const std::vector<uint8_t>& p) {
-                if (!verticalPairs) return double(p[size_t(row) * r.chromaWidth + x]);
-                return (p[size_t(2 * row) * r.chromaWidth + x] + p[size_t(2 * row + 1) * r.chromaWidth + x]) / 2.0;
+                int sum = 0;
+                for (int j = 0; j < ny; ++j)
+                    for (int i = 0; i < nx; ++i) sum += p[size_t(row * ny + j) * r.chromaWidth + x * nx + i];
+                return double(sum) / (nx * ny);
             };
             e.u[size_t(row) * cw + x] = uint8_t(std::lround(chroma(sample(r.u))));
             e.v[size_t(row) * cw + x] = uint8_t(std::lround(chroma(sample(r.v))));
@@ -93,8 +138,9 @@ protected:
         const QString path = dir_->filePath(QString(c.name) + ".es");
         QString error;
         const QString source = QString("testsrc2=size=%1x%2:rate=25").arg(c.sourceWidth).arg(c.sourceHeight);
-        if (!testfiles::RunFfmpeg(QStringList{"-f", "lavfi", "-i", source, "-frames:v", "12"} + c.encode + QStringList{path},
-                                  &error)) {
+        if (!testfiles::RunFfmpeg(
+                QStringList{"-f", "lavfi", "-i", source, "-frames:v", "12"} + c.encode + QStringList{path},
+                &error)) {
             ADD_FAILURE() << error.toStdString();
             return {};
         }
@@ -253,8 +299,8 @@ protected:
     std::vector<Packet> Make(const QStringList& encode, const char* demuxer, int frames = 3) {
         const QString path = dir_.filePath("s.es");
         QString error;
-        if (!testfiles::RunFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v",
-                                              QString::number(frames)} +
+        if (!testfiles::RunFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
+                                              "-frames:v", QString::number(frames)} +
                                       encode + QStringList{path},
                                   &error)) {
             ADD_FAILURE() << error.toStdString();
@@ -386,7 +432,8 @@ TEST_F(DecoderFiles, SetUpAcceptsTheThreeCodecsAndRefusesEverythingElse) {
     ASSERT_NE(decoder.InitDec(platform::DEC_MJPEG, platform::kDecOutputPlanar), 0);
     int w = -1, h = -1;
     EXPECT_EQ(decoder.GetDecBuf(w, h), nullptr);
-    const std::vector<Packet> jpeg = Make({"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mjpeg"}, "mjpeg", 1);
+    const std::vector<Packet> jpeg =
+        Make({"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mjpeg"}, "mjpeg", 1);
     ASSERT_EQ(jpeg.size(), 1u);
     EXPECT_GT(decoder.Decode(0, 0, int(jpeg[0].size()), jpeg[0].data()), 0);
 }

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace testfiles {
@@ -91,15 +93,23 @@ inline std::vector<std::vector<RefFrame>> ReferenceDecode(AVCodecID id, const st
             r.height = frame->height;
             r.format = frame->format;
             r.colorRange = frame->color_range;
-            int sx = 1, sy = 1;
-            if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) sx = sy = 2;
-            if (frame->format == AV_PIX_FMT_YUV422P || frame->format == AV_PIX_FMT_YUVJ422P) sx = 2;
+            const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+            const int sx = 1 << desc->log2_chroma_w, sy = 1 << desc->log2_chroma_h;
+            const bool deep = desc->comp[0].depth > 8;  // 16-bit samples, taken to 8 bits here
             r.chromaWidth = (frame->width + sx - 1) / sx;
             r.chromaHeight = (frame->height + sy - 1) / sy;
             auto copy = [&](int plane, int w, int h, std::vector<uint8_t>& dst) {
                 dst.resize(size_t(w) * h);
-                for (int row = 0; row < h; ++row)
-                    std::copy_n(frame->data[plane] + size_t(row) * frame->linesize[plane], w, dst.data() + size_t(row) * w);
+                for (int row = 0; row < h; ++row) {
+                    const uint8_t* line = frame->data[plane] + size_t(row) * frame->linesize[plane];
+                    for (int x = 0; x < w; ++x) {
+                        const int v = deep ? reinterpret_cast<const uint16_t*>(line)[x] : line[x];
+                        dst[size_t(row) * w + x] =
+                            uint8_t(deep ? std::min(255, (v + (1 << (desc->comp[0].depth - 9))) >>
+                                                             (desc->comp[0].depth - 8))
+                                         : v);
+                    }
+                }
             };
             copy(0, r.width, r.height, r.y);
             copy(1, r.chromaWidth, r.chromaHeight, r.u);

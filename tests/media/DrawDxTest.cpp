@@ -25,7 +25,9 @@ QImage FrameImage(const platform::VideoFrame& f) {
         const QImage::Format fmt = f.format.rgbBitCount == 16   ? QImage::Format_RGB555
                                    : f.format.rgbBitCount == 24 ? QImage::Format_BGR888
                                                                 : QImage::Format_RGB32;
-        out = QImage(f.bytes.data(), f.width, f.height, f.pitch, fmt).convertToFormat(QImage::Format_RGB32).copy();
+        out = QImage(f.bytes.data(), f.width, f.height, f.pitch, fmt)
+                  .convertToFormat(QImage::Format_RGB32)
+                  .copy();
     }
     return out;
 }
@@ -39,7 +41,8 @@ protected:
     void TearDown() override { ProbeDisplayCaps(&window_, 32); }
 
     // A front made as the display window makes it, with the probe's results injected.
-    std::unique_ptr<CDrawDisp> Make(int caps, int bits = 32, int source = FMT_YV12, int w = 320, int h = 240) {
+    std::unique_ptr<CDrawDisp> Make(int caps, int bits = 32, int source = FMT_YV12, int w = 320,
+                                    int h = 240) {
         DisplayBitsPerPixel = bits;
         DirectDrawCaps = caps;
         auto front = std::make_unique<CDrawDisp>();

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "DrawTestSupport.h"
 #include "media/DisplayProbe.h"
@@ -88,7 +91,8 @@ TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearl
                           Case{{160, 120}, true}, Case{{312, 96}, false}}) {
         SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
         auto front = MakeFront(c.picture.width(), c.picture.height());
-        ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(c.picture.width(), c.picture.height()).data(), 0));
+        ASSERT_TRUE(
+            front->DrawFrame(0, 0, drawtest::BlocksPicture(c.picture.width(), c.picture.height()).data(), 0));
         EXPECT_EQ(Gdi(*front)->SmoothStretch(), c.smooth);
         EXPECT_EQ(Gdi(*front)->BackImage().size(), QSize(320, 240));
         EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 3), "");
@@ -126,14 +130,16 @@ TEST_F(GdiPath, AZoomedPictureShowsItsRectangleUpright) {
         int x, y, w, h;
         int block;  // the one block the whole window shows
     };
-    for (const Case& c : {Case{0, 0, 44, 60, 0}, Case{132, 0, 44, 60, 3}, Case{44, 60, 44, 60, 5}, Case{132, 60, 44, 60, 7}}) {
+    for (const Case& c : {Case{0, 0, 44, 60, 0}, Case{132, 0, 44, 60, 3}, Case{44, 60, 44, 60, 5},
+                          Case{132, 60, 44, 60, 7}}) {
         SCOPED_TRACE(c.block);
         front->BackEnd()->SetZoomRect(c.x, c.y, c.w, c.h);
         ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
         const QImage& back = Gdi(*front)->BackImage();
         for (int y = 4; y < back.height(); y += 29)
             for (int x = 4; x < back.width(); x += 31)
-                ASSERT_LE(ColourDistance(back.pixelColor(x, y), Expected(kBlocks[c.block])), 2) << x << "," << y;
+                ASSERT_LE(ColourDistance(back.pixelColor(x, y), Expected(kBlocks[c.block])), 2)
+                    << x << "," << y;
     }
     // Two blocks side by side: the left half of the zoom shows block 1, the right half block 2.
     front->BackEnd()->SetZoomRect(44, 0, 88, 60);
@@ -170,7 +176,8 @@ TEST_F(GdiPath, AdjustmentValuesAndRoutines) {
         EXPECT_EQ(gdi->Adjust().hue, c.hue);
         EXPECT_EQ(gdi->AdjustRoutine(), c.on ? YuvCopyFunc(AdjustYuvPlanar) : YuvCopyFunc(CopyYuvPlanar));
         DrawAdjust a = gdi->Adjust();
-        EXPECT_EQ(a.Routine(FMT_YV12), c.on ? YuvCopyFunc(AdjustYuvPlanarSwapUV) : YuvCopyFunc(CopyYuvPlanarSwapUV));
+        EXPECT_EQ(a.Routine(FMT_YV12),
+                  c.on ? YuvCopyFunc(AdjustYuvPlanarSwapUV) : YuvCopyFunc(CopyYuvPlanarSwapUV));
         EXPECT_EQ(a.Routine(FMT_YUY2), c.on ? YuvCopyFunc(AdjustYuy2) : YuvCopyFunc(CopyYuy2));
         EXPECT_EQ(a.Routine(FMT_RGB32), nullptr);
     }
@@ -188,7 +195,8 @@ TEST_F(GdiPath, AnAdjustmentChangesThePictureAndSwitchingItOffRestoresIt) {
     front->BackEnd()->SetColorAdjust(0, 0, -50, 0);  // no saturation: every block grey
     ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
     const QColor red = Gdi(*front)->BackImage().pixelColor(200, 60);
-    EXPECT_LE(std::max({red.red(), red.green(), red.blue()}) - std::min({red.red(), red.green(), red.blue()}), 2);
+    EXPECT_LE(std::max({red.red(), red.green(), red.blue()}) - std::min({red.red(), red.green(), red.blue()}),
+              2);
     front->BackEnd()->SetColorAdjust(0, 0, 0, 0);
     ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
     EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 2), "");
@@ -208,7 +216,8 @@ TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
     EXPECT_EQ(gdi->BackImage().size(), QSize(640, 360));
     EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
     ASSERT_TRUE(front->BackEnd()->Present());
-    ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().size() == QSize(640, 360); }, 5000));
+    ASSERT_TRUE(
+        platform::PumpUntil([&] { return window_.PresentedImage().size() == QSize(640, 360); }, 5000));
     EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 3), "");
 
     // Rebuilt as new (flag 1) the back image starts black.
@@ -220,6 +229,44 @@ TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
     EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 3), "");
 }
 
+TEST_F(GdiPath, ADrawingThreadPresentsWhileTheWindowPaintsAndResizes) {
+    // As a display window runs it: the decode thread draws and presents under the decoder lock, the UI
+    // thread paints and reports size changes under the same lock.
+    std::mutex decoderLock;
+    auto front = MakeFront(320, 240);
+    const auto picture = drawtest::BlocksPicture(320, 240);
+    std::atomic<int> presented{0};
+    std::thread drawing([&] {
+        for (int i = 0; i < 150; ++i) {
+            std::lock_guard<std::mutex> lock(decoderLock);
+            if (front->DrawFrame(0, 0, picture.data(), 0) && front->BackEnd()->Present()) ++presented;
+        }
+    });
+    int resizes = 0;
+    const bool done = platform::PumpUntil(
+        [&] {
+            if (presented < 150 && resizes < 40) {
+                window_.resize(320 + (resizes % 5) * 40, 240 + (resizes % 3) * 30);
+                std::lock_guard<std::mutex> lock(decoderLock);
+                front->BackEnd()->OnSize(0);
+                ++resizes;
+            }
+            return presented == 150;
+        },
+        60000);
+    drawing.join();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(platform::PumpUntil([&] { return window_.ImagesPainted() > 0; }, 5000));
+    {
+        std::lock_guard<std::mutex> lock(decoderLock);
+        front->BackEnd()->OnSize(0);
+        ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+        ASSERT_TRUE(front->BackEnd()->Present());
+    }
+    ASSERT_TRUE(platform::PumpUntil([&] { return window_.PresentedImage().size() == window_.size(); }, 5000));
+    EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 3), "");
+}
+
 TEST_F(GdiPath, InjectedDisplayDepthsGiveTheirOwnFormats) {
     struct Case {
         int bits;
@@ -227,8 +274,9 @@ TEST_F(GdiPath, InjectedDisplayDepthsGiveTheirOwnFormats) {
         QImage::Format image;
         int tolerance;
     };
-    for (const Case& c : {Case{16, FMT_RGB555, QImage::Format_RGB555, 8}, Case{24, FMT_RGB24, QImage::Format_BGR888, 2},
-                          Case{32, FMT_RGB32, QImage::Format_RGB32, 2}}) {
+    for (const Case& c :
+         {Case{16, FMT_RGB555, QImage::Format_RGB555, 8}, Case{24, FMT_RGB24, QImage::Format_BGR888, 2},
+          Case{32, FMT_RGB32, QImage::Format_RGB32, 2}}) {
         SCOPED_TRACE(c.bits);
         ProbeDisplayCaps(&window_, c.bits);
         EXPECT_EQ(DisplayBitsPerPixel, c.bits);
@@ -274,7 +322,8 @@ TEST_F(GdiPath, BandsAndOutlines) {
     struct Pen {
         int w, h, width;
     };
-    for (const Pen& p : {Pen{640, 480, 5}, Pen{321, 100, 5}, Pen{320, 192, 2}, Pen{176, 120, 2}, Pen{320, 240, 5}})
+    for (const Pen& p :
+         {Pen{640, 480, 5}, Pen{321, 100, 5}, Pen{320, 192, 2}, Pen{176, 120, 2}, Pen{320, 240, 5}})
         EXPECT_EQ(OutlineWidth(p.w, p.h), p.width) << p.w << "x" << p.h;
 }
 

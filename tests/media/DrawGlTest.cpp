@@ -24,7 +24,7 @@ using drawtest::kBlocks;
 
 namespace {
 
-constexpr char kChildFilter[] = "GlDrawOnX.DISABLED_*";
+constexpr char kChildFilter[] = "GlDrawOnX.*";
 
 TEST(GlDraw, OnAnXDisplayTheGpuPictureMatchesTheSoftwarePath) {
     drawtest::Xvfb xvfb;
@@ -40,8 +40,7 @@ TEST(GlDraw, OnAnXDisplayTheGpuPictureMatchesTheSoftwarePath) {
     env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + kChildFilter});
+    child.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + kChildFilter});
     ASSERT_TRUE(child.waitForStarted(10000));
     const bool finished = child.waitForFinished(240000);
     if (!finished) {
@@ -51,22 +50,28 @@ TEST(GlDraw, OnAnXDisplayTheGpuPictureMatchesTheSoftwarePath) {
     const QString output = QString::fromUtf8(child.readAll());
     ASSERT_TRUE(finished) << "the OpenGL cases did not finish:\n" << output.toStdString();
     const QRegularExpressionMatch skipped = QRegularExpression("NO OPENGL: ([^\n]*)").match(output);
-    if (skipped.hasMatch()) GTEST_SKIP() << "no OpenGL context on Xvfb: " << skipped.captured(1).toStdString();
+    if (skipped.hasMatch())
+        GTEST_SKIP() << "no OpenGL context on Xvfb: " << skipped.captured(1).toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
+    EXPECT_EQ(output.count("[       OK ] GlDrawOnX."), 4) << output.toStdString();
     EXPECT_FALSE(output.contains("[  FAILED  ]")) << output.toStdString();
 }
 
-// The cases below run only in the child on the X display.
+// The cases below exist only in the child on the X display (registered at the end).
 class GlDrawOnX : public ::testing::Test {
+public:
+    void TheProbeOffersTheRgbAndPlanarSurfaces();
+    void ReadBackMatchesTheSoftwarePath();
+    void EverySurfaceChoiceShowsTheSameColours();
+    void ZoomResizeAndTheSwitchBackToSoftware();
+
 protected:
     void SetUp() override {
-        if (qgetenv("ZELK_GL_CHILD") != "1") GTEST_SKIP() << "runs on an X display from GlDraw only";
         window_.resize(320, 240);
         window_.show();
-        ASSERT_TRUE(platform::PumpUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
-                                        10000));
+        ASSERT_TRUE(platform::PumpUntil(
+            [&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); }, 10000));
         // Xvfb has Mesa's software rasterizer only; the probe leaves it out unless told otherwise.
         platform::SetSoftwareOpenGlAccepted(false);
         ProbeDisplayCaps(&window_);
@@ -97,9 +102,10 @@ protected:
     bool softwareRefused_ = false;
 };
 
-TEST_F(GlDrawOnX, DISABLED_TheProbeOffersTheRgbAndPlanarSurfaces) {
+void GlDrawOnX::TheProbeOffersTheRgbAndPlanarSurfaces() {
     EXPECT_EQ(probedCaps_, DDCAPS_RGB | FMT_YV12 | FMT_I420);
-    EXPECT_EQ(softwareRefused_, platform::ProbeOpenGl().software) << platform::ProbeOpenGl().renderer.toStdString();
+    EXPECT_EQ(softwareRefused_, platform::ProbeOpenGl().software)
+        << platform::ProbeOpenGl().renderer.toStdString();
     CDrawDisp front;
     ASSERT_TRUE(front.Create(&window_, 320, 240, FMT_YV12, false));
     EXPECT_FALSE(front.IsGdi());
@@ -108,7 +114,7 @@ TEST_F(GlDrawOnX, DISABLED_TheProbeOffersTheRgbAndPlanarSurfaces) {
     EXPECT_TRUE(editing.IsGdi());
 }
 
-TEST_F(GlDrawOnX, DISABLED_ReadBackMatchesTheSoftwarePath) {
+void GlDrawOnX::ReadBackMatchesTheSoftwarePath() {
     struct Case {
         int width, height;
         int tolerance;  // away from block edges
@@ -143,7 +149,7 @@ TEST_F(GlDrawOnX, DISABLED_ReadBackMatchesTheSoftwarePath) {
     }
 }
 
-TEST_F(GlDrawOnX, DISABLED_EverySurfaceChoiceShowsTheSameColours) {
+void GlDrawOnX::EverySurfaceChoiceShowsTheSameColours() {
     struct Case {
         int caps, bits, tolerance;
     };
@@ -160,7 +166,7 @@ TEST_F(GlDrawOnX, DISABLED_EverySurfaceChoiceShowsTheSameColours) {
     ProbeDisplayCaps(&window_);
 }
 
-TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
+void GlDrawOnX::ZoomResizeAndTheSwitchBackToSoftware() {
     const auto picture = drawtest::BlocksPicture(640, 480);
     CDrawDisp front;
     ASSERT_TRUE(front.Create(&window_, 640, 480, FMT_YV12, false));
@@ -178,6 +184,24 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     EXPECT_EQ(shown.size(), QSize(480, 270));
     EXPECT_EQ(drawtest::BlockMismatches(shown, 3), "");
 
+    // Moved into another top-level window and back (full screen does this), the view gets a new
+    // context and goes on showing the pictures.
+    {
+        QWidget holder;
+        holder.resize(500, 300);
+        window_.setParent(&holder);
+        window_.setGeometry(10, 10, 480, 270);
+        holder.show();
+        ASSERT_TRUE(platform::PumpUntil(
+            [&] { return holder.windowHandle() && holder.windowHandle()->isExposed(); }, 10000));
+        EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), 3), "");
+        window_.setParent(nullptr);
+        window_.show();
+        ASSERT_TRUE(platform::PumpUntil(
+            [&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); }, 10000));
+    }
+    EXPECT_EQ(drawtest::BlockMismatches(DrawAndRead(front, picture), 3), "");
+
     // A software picture after an accelerated one hides the view and shows the image.
     CDrawDisp gdi;
     ASSERT_TRUE(gdi.Create(&window_, 640, 480, FMT_YV12, true));
@@ -186,5 +210,26 @@ TEST_F(GlDrawOnX, DISABLED_ZoomResizeAndTheSwitchBackToSoftware) {
     ASSERT_TRUE(platform::PumpUntil([&] { return window_.GlView()->isHidden(); }, 10000));
     EXPECT_EQ(drawtest::BlockMismatches(window_.grab().toImage(), 3), "");
 }
+
+template <void (GlDrawOnX::*Case)()>
+class GlCase : public GlDrawOnX {
+    void TestBody() override { (this->*Case)(); }
+};
+
+const bool g_childCasesRegistered = [] {
+    if (qgetenv("ZELK_GL_CHILD") != "1") return false;
+    auto add = [](const char* name, auto factory) {
+        ::testing::RegisterTest("GlDrawOnX", name, nullptr, nullptr, __FILE__, __LINE__, factory);
+    };
+    add("TheProbeOffersTheRgbAndPlanarSurfaces",
+        []() -> GlDrawOnX* { return new GlCase<&GlDrawOnX::TheProbeOffersTheRgbAndPlanarSurfaces>; });
+    add("ReadBackMatchesTheSoftwarePath",
+        []() -> GlDrawOnX* { return new GlCase<&GlDrawOnX::ReadBackMatchesTheSoftwarePath>; });
+    add("EverySurfaceChoiceShowsTheSameColours",
+        []() -> GlDrawOnX* { return new GlCase<&GlDrawOnX::EverySurfaceChoiceShowsTheSameColours>; });
+    add("ZoomResizeAndTheSwitchBackToSoftware",
+        []() -> GlDrawOnX* { return new GlCase<&GlDrawOnX::ZoomResizeAndTheSwitchBackToSoftware>; });
+    return true;
+}();
 
 }  // namespace

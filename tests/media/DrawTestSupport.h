@@ -29,10 +29,12 @@ struct Yuv {
 };
 
 // Eight colour blocks in two rows of four: white, black, red, green, blue, yellow, grey, cyan.
-const Yuv kBlocks[8] = {{235, 128, 128}, {16, 128, 128}, {81, 90, 240}, {145, 54, 34},
+const Yuv kBlocks[8] = {{235, 128, 128}, {16, 128, 128}, {81, 90, 240},   {145, 54, 34},
                         {41, 240, 110},  {210, 16, 146}, {128, 128, 128}, {170, 166, 16}};
 
-inline int BlockAt(int x, int y, int width, int height) { return (y * 2 / height) * 4 + (x * 4 / width); }
+inline int BlockAt(int x, int y, int width, int height) {
+    return (y * 2 / height) * 4 + (x * 4 / width);
+}
 
 // A tightly packed Y, U, V picture of the eight blocks (width a multiple of 8, height of 4).
 inline std::vector<uint8_t> BlocksPicture(int width, int height) {
@@ -58,7 +60,8 @@ inline QColor Expected(const Yuv& c) {
 }
 
 inline int ColourDistance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // "" when the centre of each block in `image` (a picture of the blocks over its whole area) shows the
@@ -95,9 +98,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string screenArg = screen;
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screenArg.c_str(), "-nolisten", "tcp",
-                              "-noreset", nullptr};
-        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        const char* argv[] = {"Xvfb",      "-displayfd", "3",        "-screen", "0", screenArg.c_str(),
+                              "-nolisten", "tcp",        "-noreset", nullptr};
+        const int rc =
+            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (rc != 0) {
@@ -108,8 +112,8 @@ public:
         std::string number;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (number.find('\n') == std::string::npos) {
-            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                         std::chrono::steady_clock::now())
+            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     deadline - std::chrono::steady_clock::now())
                                      .count());
             pollfd p{fds[0], POLLIN, 0};
             if (left <= 0 || poll(&p, 1, left) <= 0) break;

@@ -200,7 +200,8 @@ TEST(RtspReaderMpeg4, PacketsOfAnMpeg4StreamCarryKind3) {
         return false;
     };
     // key frames come once every 25 packets
-    ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_MPEG4) >= 10 && sawKey(); }, 20000));
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_MPEG4) >= 10 && sawKey(); }, 20000))
+        << owner.CountKind(MEDIA_MPEG4) << " packets, key " << sawKey() << ", losses " << owner.Count(WM_STREAM_STATUS);
     holder.reset();
     EXPECT_EQ(owner.Total(), owner.CountKind(MEDIA_MPEG4));
 }

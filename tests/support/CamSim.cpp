@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <csignal>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,6 +89,13 @@ bool CamSim::Launch() {
     if (httpPort_) args << "--http-port" << QString::number(httpPort_);
     args << options_.extraArgs;
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The tests point XDG_CACHE_HOME at a fresh folder; GStreamer would then rebuild its plugin registry
+    // at every start. Share one registry file between all simulator runs instead.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GST_REGISTRY_1_0", QDir::tempPath() + QStringLiteral("/zelk-camsim-gst-registry-%1.bin").arg(getuid()));
+    process_->setProcessEnvironment(env);
+    // A test that dies must not leave its simulator running.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->start("/usr/bin/python3", args);
     if (!process_->waitForStarted(10000)) {
         error_ = "camsim did not start: " + process_->errorString();

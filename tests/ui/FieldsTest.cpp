@@ -78,6 +78,29 @@ TEST(NRComboBox, FaceCellsTextAndNotifications) {
     EXPECT_EQ(combo.FaceCell(), combo.hasFocus() ? 4 : 1);
 }
 
+TEST(NRComboBox, ListItemCells) {
+    EnsureComboImages();
+    QImage img(40, 15, QImage::Format_RGB32);
+    img.fill(qRgb(1, 1, 1));
+    {
+        QPainter p(&img);
+        CNRComboBox::DrawListItem(p, Rect(0, 0, 25, 15), QString(), false);
+    }
+    // 25 px: left end, one middle (ceil(5 / 10) = 1), right end at right - 10.
+    EXPECT_EQ(CellAt(img, 0, 7), std::pair(244, 0));
+    EXPECT_EQ(CellAt(img, 12, 7), std::pair(244, 1));
+    EXPECT_EQ(CellAt(img, 16, 7), std::pair(244, 2));
+    EXPECT_EQ(CellAt(img, 24, 7), std::pair(244, 2));
+    EXPECT_EQ(img.pixel(25, 7), qRgb(1, 1, 1));
+    {
+        QPainter p(&img);
+        CNRComboBox::DrawListItem(p, Rect(0, 0, 40, 15), "Off", true);
+    }
+    EXPECT_EQ(FromQRgb(img.pixel(0, 0)), SkinColor::Highlight);
+    EXPECT_EQ(FromQRgb(img.pixel(39, 14)), SkinColor::Highlight);
+    EXPECT_EQ(CellAt(img, 35, 13), std::pair(244, 2));
+}
+
 TEST(NRListCtrl, RowColoursMarkedRowAndScrolledCells) {
     testskin::RecordingParent parent;
     parent.resize(300, 200);

@@ -137,6 +137,13 @@ TEST(Skin, BusyStatePushesTheWaitCursorOnce) {
     EXPECT_EQ(w.got.back().wParam, kWaitTimerId);
     EndWait(&w);
     SetTimerScale(1.0);
+    // A window that goes while busy takes its wait cursor with it.
+    {
+        testskin::RecordingParent gone;
+        BeginWait(&gone);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(Skin, DateOnlyIsLocalMidnightAlsoOnDaylightSavingDays) {

@@ -607,5 +607,25 @@ int main(int argc, char** argv) {
         p.end();
         Save(img, 141 + frame);
     }
+    // 248: the work area's top strip (2 x 24 vertical gradient).
+    {
+        QImage img = Blank(2, 24);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, 0, 24);
+        g.setColorAt(0, QColor(0x46, 0x4B, 0x4F));
+        g.setColorAt(1, QColor(0x22, 0x25, 0x27));
+        p.fillRect(img.rect(), g);
+        p.end();
+        Save(img, 248);
+    }
+    // 254: picture-adjustment icons 21 x 21: decrease and increase per row (brightness, contrast,
+    // saturation, hue), then Default; 4 states each.
+    IconStrip(254, 21, 21, 756,
+              {Icon::Minus, Icon::Plus, Icon::Minus, Icon::Plus, Icon::Minus, Icon::Plus, Icon::Minus, Icon::Plus,
+               Icon::Reset},
+              true, 0.55);
+    // 260: PTZ motor buttons 33 x 23 (zoom wide, zoom tele, focus near, focus far); 261: one-time focus 26 x 26.
+    IconStrip(260, 33, 23, 528, {Icon::Minus, Icon::Plus, Icon::Left, Icon::Right}, true, 0.6);
+    IconStrip(261, 26, 26, 104, {Icon::Zoom}, true, 0.65);
     return g_failures ? 1 : 0;
 }

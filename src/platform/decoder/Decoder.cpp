@@ -16,12 +16,23 @@ namespace {
 // The deprecated full-range formats, told apart from their limited-range twins.
 AVPixelFormat WithoutRangeAlias(AVPixelFormat f, bool* fullRange) {
     switch (f) {
-        case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
-        case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
-        case AV_PIX_FMT_YUVJ411P: *fullRange = true; return AV_PIX_FMT_YUV411P;
-        default: return f;
+        case AV_PIX_FMT_YUVJ420P:
+            *fullRange = true;
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            *fullRange = true;
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            *fullRange = true;
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            *fullRange = true;
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            *fullRange = true;
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return f;
     }
 }
 
@@ -55,8 +66,8 @@ void CopyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, i
 
 // One 4:2:0 chroma plane from an 8-bit plane subsampled by (1 << shiftX, 1 << shiftY), each output
 // sample the rounded mean of the source samples it covers.
-void DownsampleChroma(uint8_t* dst, int outWidth, int outHeight, const uint8_t* src, int srcStride, int shiftX,
-                      int shiftY, const uint8_t* table) {
+void DownsampleChroma(uint8_t* dst, int outWidth, int outHeight, const uint8_t* src, int srcStride,
+                      int shiftX, int shiftY, const uint8_t* table) {
     if (shiftX == 1 && shiftY == 1) {
         CopyPlane(dst, outWidth, src, srcStride, outWidth, outHeight, table);
         return;
@@ -81,7 +92,8 @@ void DownsampleChroma(uint8_t* dst, int outWidth, int outHeight, const uint8_t* 
 bool IsSimplePlanarYuv(AVPixelFormat fmt, int* shiftX, int* shiftY) {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
     if (!desc || desc->nb_components != 3 || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR) ||
-        (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)))
+        (desc->flags &
+         (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)))
         return false;
     for (int c = 0; c < 3; ++c)
         if (desc->comp[c].depth != 8 || desc->comp[c].step != 1 || desc->comp[c].plane != c) return false;
@@ -166,14 +178,16 @@ struct CDecoder::Impl {
         picture.resize(lumaBytes + 2 * chromaBytes);
         width = w;
         height = h;
-        uint8_t* planes[4] = {picture.data(), picture.data() + lumaBytes, picture.data() + lumaBytes + chromaBytes,
-                              nullptr};
+        uint8_t* planes[4] = {picture.data(), picture.data() + lumaBytes,
+                              picture.data() + lumaBytes + chromaBytes, nullptr};
         const uint8_t* lumaTable = fullRange ? kRange.luma : nullptr;
         const uint8_t* chromaTable = fullRange ? kRange.chroma : nullptr;
         if (simple) {
             CopyPlane(planes[0], w, f->data[0], f->linesize[0], w, h, lumaTable);
-            DownsampleChroma(planes[1], w / 2, h / 2, f->data[1], f->linesize[1], shiftX, shiftY, chromaTable);
-            DownsampleChroma(planes[2], w / 2, h / 2, f->data[2], f->linesize[2], shiftX, shiftY, chromaTable);
+            DownsampleChroma(planes[1], w / 2, h / 2, f->data[1], f->linesize[1], shiftX, shiftY,
+                             chromaTable);
+            DownsampleChroma(planes[2], w / 2, h / 2, f->data[2], f->linesize[2], shiftX, shiftY,
+                             chromaTable);
             return true;
         }
         // Anything else (grey, 4:1:1, deeper samples...) goes through libswscale, which keeps the range;
@@ -191,8 +205,8 @@ struct CDecoder::Impl {
         if (sws && fmt == swsFormat && w == swsWidth && h == swsHeight) return true;
         sws_freeContext(sws);
         swsFormat = AV_PIX_FMT_NONE;
-        sws = sws_getContext(w, h, fmt, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
-                             nullptr);
+        sws = sws_getContext(w, h, fmt, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
+                             nullptr, nullptr);
         if (!sws) return false;
         swsFormat = fmt;
         swsWidth = w;
@@ -212,10 +226,17 @@ int CDecoder::InitDec(DEC_T type, int fourCC) {
     if (fourCC != kDecOutputPlanar && fourCC != kDecOutputI420) return 0;
     AVCodecID id = AV_CODEC_ID_NONE;
     switch (type) {
-        case DEC_H264: id = AV_CODEC_ID_H264; break;
-        case DEC_MPEG4: id = AV_CODEC_ID_MPEG4; break;
-        case DEC_MJPEG: id = AV_CODEC_ID_MJPEG; break;
-        default: return 0;
+        case DEC_H264:
+            id = AV_CODEC_ID_H264;
+            break;
+        case DEC_MPEG4:
+            id = AV_CODEC_ID_MPEG4;
+            break;
+        case DEC_MJPEG:
+            id = AV_CODEC_ID_MJPEG;
+            break;
+        default:
+            return 0;
     }
     if (!impl_->Open(id)) {
         impl_->Reset();

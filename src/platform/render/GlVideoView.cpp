@@ -63,7 +63,8 @@ std::unique_ptr<QOpenGLShaderProgram> MakeProgram(const char* fragment, QString*
 OpenGlCaps RunProbe() {
     OpenGlCaps caps;
     if (!VideoWindow::PlatformHasOpenGl()) {
-        caps.reason = QStringLiteral("the platform \"%1\" has no OpenGL views").arg(QGuiApplication::platformName());
+        caps.reason =
+            QStringLiteral("the platform \"%1\" has no OpenGL views").arg(QGuiApplication::platformName());
         return caps;
     }
     QOffscreenSurface surface;
@@ -90,7 +91,8 @@ OpenGlCaps RunProbe() {
         QString log;
         caps.rgb = MakeProgram(kRgbFragmentShader, &log) != nullptr;
         caps.planarYuv = MakeProgram(kYuvFragmentShader, &log) != nullptr;
-        if (!caps.rgb && !caps.planarYuv) caps.reason = QStringLiteral("shader programs do not build: ") + log;
+        if (!caps.rgb && !caps.planarYuv)
+            caps.reason = QStringLiteral("shader programs do not build: ") + log;
     }
     context.doneCurrent();
     return caps;
@@ -105,8 +107,12 @@ const OpenGlCaps& ProbeOpenGl() {
     return caps;
 }
 
-void SetSoftwareOpenGlAccepted(bool accepted) { g_softwareAccepted = accepted; }
-bool SoftwareOpenGlAccepted() { return g_softwareAccepted; }
+void SetSoftwareOpenGlAccepted(bool accepted) {
+    g_softwareAccepted = accepted;
+}
+bool SoftwareOpenGlAccepted() {
+    return g_softwareAccepted;
+}
 
 GlVideoView::GlVideoView(VideoWindow* window) : QOpenGLWidget(window), window_(window) {}
 
@@ -119,7 +125,8 @@ GlVideoView::~GlVideoView() {
 void GlVideoView::initializeGL() {
     initializeOpenGLFunctions();
     // A context is made anew when the view moves to another top-level window (full screen).
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &GlVideoView::ReleaseGl, Qt::DirectConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &GlVideoView::ReleaseGl,
+            Qt::DirectConnection);
     yuvProgram_ = MakeProgram(kYuvFragmentShader, nullptr);
     rgbProgram_ = MakeProgram(kRgbFragmentShader, nullptr);
     glGenTextures(3, textures_);
@@ -165,7 +172,8 @@ bool GlVideoView::Upload() {
         const uint8_t* u = frame_.Plane(yv12 ? 2 : 1);
         const uint8_t* v = frame_.Plane(yv12 ? 1 : 2);
         const int cw = frame_.width / 2, ch = frame_.height / 2;
-        planes[0] = {frame_.Plane(0), frame_.width, frame_.height, frame_.pitch, GL_LUMINANCE, GL_UNSIGNED_BYTE};
+        planes[0] = {frame_.Plane(0), frame_.width, frame_.height,
+                     frame_.pitch,    GL_LUMINANCE, GL_UNSIGNED_BYTE};
         planes[1] = {u, cw, ch, frame_.pitch / 2, GL_LUMINANCE, GL_UNSIGNED_BYTE};
         planes[2] = {v, cw, ch, frame_.pitch / 2, GL_LUMINANCE, GL_UNSIGNED_BYTE};
         count = (cw > 0 && ch > 0) ? 3 : 0;
@@ -212,7 +220,8 @@ void GlVideoView::paintGL() {
     QOpenGLShaderProgram* program = frame_.format.IsPlanarYuv() ? yuvProgram_.get() : rgbProgram_.get();
     if (!program || !program->bind()) return;
     const int planes = frame_.format.IsPlanarYuv() ? 3 : 1;
-    static const char* const kSamplers[2][3] = {{"planeY", "planeU", "planeV"}, {"picture", nullptr, nullptr}};
+    static const char* const kSamplers[2][3] = {{"planeY", "planeU", "planeV"},
+                                                {"picture", nullptr, nullptr}};
     for (int i = 0; i < planes; ++i) {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D, textures_[i]);

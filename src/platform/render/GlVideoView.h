@@ -16,12 +16,12 @@ class VideoWindow;
 
 // What an OpenGL context on this display can do for the video views.
 struct OpenGlCaps {
-    bool rgb = false;         // RGB pictures can be shown
-    bool planarYuv = false;   // planar YUV pictures can be converted on the GPU
+    bool rgb = false;        // RGB pictures can be shown
+    bool planarYuv = false;  // planar YUV pictures can be converted on the GPU
     int maxTextureSize = 0;
-    bool software = false;    // the renderer is a software rasterizer, not a GPU
-    QString renderer;         // GL_RENDERER
-    QString reason;           // why not, when neither
+    bool software = false;  // the renderer is a software rasterizer, not a GPU
+    QString renderer;       // GL_RENDERER
+    QString reason;         // why not, when neither
 };
 
 // Tries a context once per process (UI thread) and keeps the answer. Offscreen and minimal platforms

@@ -8,7 +8,8 @@
 namespace platform {
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t kFourCCYUY2 = MakeFourCC('Y', 'U', 'Y', '2');
 constexpr uint32_t kFourCCYV12 = MakeFourCC('Y', 'V', '1', '2');

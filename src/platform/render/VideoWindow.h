@@ -35,7 +35,9 @@ public:
 
     // Software path: the window shows a copy of `image` from now on.
     void PresentImage(const QImage& image);
-    // Paints on top of the presented image (for overlays drawn after a present); any thread.
+    // Paints on top of the presented image (for overlays drawn after a present); any thread. `paint` runs
+    // under the window's present lock: it may take a lock of its own, but whoever holds that lock must
+    // not call into this window meanwhile.
     void PaintPresented(const std::function<void(QPainter&, const QRect&)>& paint);
     // A copy of the presented image (null before the first one or while a video frame is shown).
     QImage PresentedImage() const;
