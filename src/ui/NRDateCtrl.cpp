@@ -35,11 +35,7 @@ void CNRDateCtrl::paintEvent(QPaintEvent*) {
     if (!ready || width <= 0) return;
     QPainter p(this);
     DrawContext dc(p);
-    DrawFieldSlices(p, width);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SelectFont(g_SkinFont);
-    dc.SetTextColor(isEnabled() ? SkinColor::Text : SkinColor::DisabledText);
-    dc.DrawText(Text(), Rect(0, 0, width - 19, height), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawPickerFace(dc, width, height, Text(), DT_CENTER | DT_VCENTER | DT_SINGLELINE, isEnabled());
     int cell = !isEnabled() ? 0 : (hover && pressed) ? 3 : hover ? 2 : 1;
     g_IlDropButton.Draw(p, cell, width - 19, 0);
 }

@@ -139,22 +139,39 @@ void CNRSliderCtrl::mousePressEvent(QMouseEvent* e) {
     const Rect thumb = GetThumbRect();
     const int c = vertical ? pt.y() : pt.x();
     const int lo = vertical ? thumb.top : thumb.left;
-    const int hi = vertical ? thumb.bottom : thumb.right;
     if (thumb.Contains(pt.x(), pt.y())) {
         dragging_ = true;
         dragOffset_ = c - lo;
         update();
         return;
     }
-    // A page click: one page towards the click, reported at once, TB_ENDTRACK at the release.
-    if (c < lo) {
-        MoveTo(pos_ - page_);
-        Notify(TB_PAGEUP);
-    } else if (c >= hi) {
-        MoveTo(pos_ + page_);
-        Notify(TB_PAGEDOWN);
-    }
+    // A page click: one page towards the click at once, more while held until the thumb reaches the
+    // click point, TB_ENDTRACK at the release.
+    pageDir_ = c < lo ? -1 : 1;
+    pageTarget_ = c;
+    pageRepeats_ = 0;
+    PageStep();
     tracking_ = true;
+    SetTimer(kPageTimer, 500);
+}
+
+bool CNRSliderCtrl::PageStep() {
+    if (pageDir_ == 0) return false;
+    const Rect thumb = GetThumbRect();
+    const int lo = vertical ? thumb.top : thumb.left;
+    const int hi = vertical ? thumb.bottom : thumb.right;
+    if ((pageDir_ < 0 && pageTarget_ >= lo) || (pageDir_ > 0 && pageTarget_ < hi)) return false;
+    if (!MoveTo(pos_ + pageDir_ * page_)) return false;
+    Notify(pageDir_ < 0 ? TB_PAGEUP : TB_PAGEDOWN);
+    return true;
+}
+
+intptr_t CNRSliderCtrl::OnMessage(Message& m) {
+    if (m.message == WM_TIMER && m.wParam == kPageTimer) {
+        if (pageRepeats_++ == 0) SetTimer(kPageTimer, 100);
+        if (!PageStep()) KillTimer(kPageTimer);
+    }
+    return 0;
 }
 
 void CNRSliderCtrl::mouseMoveEvent(QMouseEvent* e) {
@@ -173,6 +190,8 @@ void CNRSliderCtrl::mouseReleaseEvent(QMouseEvent* e) {
         Notify(TB_ENDTRACK);
     } else if (tracking_) {
         tracking_ = false;
+        pageDir_ = 0;
+        KillTimer(kPageTimer);
         Notify(TB_ENDTRACK);
     }
 }

@@ -52,8 +52,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    intptr_t OnMessage(platform::Message& m) override;
 
 private:
+    // One page towards the held click point while the thumb has not reached it; false when it has.
+    bool PageStep();
     void Notify(int code);
     // Moves to `pos` (clamped); true when it changed.
     bool MoveTo(int pos);
@@ -62,4 +65,10 @@ private:
     bool dragging_ = false;
     bool tracking_ = false;  // a key, page or wheel step awaits its TB_ENDTRACK
     int dragOffset_ = 0;
+    int pageDir_ = 0;     // -1 / +1 while a page click is held
+    int pageTarget_ = 0;  // the held click's coordinate along the channel
+    int pageRepeats_ = 0;
+
+public:
+    static constexpr uint32_t kPageTimer = 1;
 };

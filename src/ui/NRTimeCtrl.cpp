@@ -102,11 +102,7 @@ void CNRTimeCtrl::paintEvent(QPaintEvent*) {
     if (!ready || width <= 0) return;
     QPainter p(this);
     DrawContext dc(p);
-    DrawFieldSlices(p, width);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SelectFont(g_SkinFont);
-    dc.SetTextColor(isEnabled() ? SkinColor::Text : SkinColor::DisabledText);
-    dc.DrawText(Text(), Rect(0, 0, width - kSpinWidth, height), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawPickerFace(dc, width, height, Text(), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, isEnabled());
     if (isEnabled() && focusedField >= 0 && focusedField < 4) {
         Rect r = fieldRects[focusedField];
         dc.FillRect(r, SkinColor::SelectedField);

@@ -218,6 +218,15 @@ void DrawFieldSlices(QPainter& p, int width) {
     g_IlFieldSlices.Draw(p, 2, width - 10, 0);
 }
 
+void DrawPickerFace(platform::DrawContext& dc, int width, int height, const QString& text, uint32_t format,
+                    bool enabled) {
+    DrawFieldSlices(dc.Painter(), width);
+    dc.SetBkMode(platform::TRANSPARENT);
+    dc.SelectFont(g_SkinFont);
+    dc.SetTextColor(enabled ? SkinColor::Text : SkinColor::DisabledText);
+    dc.DrawText(text, Rect(0, 0, width - 19, height), format);
+}
+
 int DrawRectOutline(platform::DrawContext* dc, const Rect& r, int penWidth, COLORREF colour) {
     if (!dc) return 0;
     dc->SaveDC();

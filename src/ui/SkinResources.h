@@ -86,6 +86,10 @@ const QBrush* SkinPageCtlColor(platform::CtlColorDC& dc, int kind, bool initiali
 // A field face across `width`: left slice at 0, middles every 10 px and once more at width - 20, the right
 // slice at width - 10 (CNRStatic's field look, the date and time controls).
 void DrawFieldSlices(QPainter& painter, int width);
+// The face of the date and time controls: the field slices and `text` in (0, 0, width - 19, height) in
+// the skin font, light when enabled and dim when disabled.
+void DrawPickerFace(platform::DrawContext& dc, int width, int height, const QString& text, uint32_t format,
+                    bool enabled);
 // The eight frame tiles of `list` (tile size a x b) around (x, y, width, height); the interior is left.
 void DrawSkinFrame(QPainter& painter, const platform::ImageList& list, int a, int b, int x, int y, int width,
                    int height);

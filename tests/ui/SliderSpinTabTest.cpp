@@ -67,6 +67,23 @@ TEST(NRSliderCtrl, NotificationSequences) {
                                                TB_ENDTRACK}));
 }
 
+TEST(NRSliderCtrl, HeldPageClickRepeatsUntilTheThumbReachesIt) {
+    testskin::RecordingParent parent;
+    CNRSliderCtrl s(&parent, 1205);
+    s.resize(110, 25);
+    s.SetRange(0, 100);
+    SetTimerScale(0.01);
+    testskin::MousePress(&s, 104, 12);
+    ASSERT_TRUE(PumpUntil([&] { return s.GetPos() == 100; }, 5000));
+    PumpFor(30);
+    testskin::MouseRelease(&s, 104, 12);
+    SetTimerScale(1.0);
+    std::vector<int> codes = Codes(parent);
+    ASSERT_EQ(codes.size(), 6u);  // five pages of 20, then one end of track
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(codes[i], TB_PAGEDOWN);
+    EXPECT_EQ(codes.back(), TB_ENDTRACK);
+}
+
 TEST(NRSliderCtrl, ChannelAndThumbCells) {
     QWidget host;
     CNRSliderCtrl s(&host, 1);
