@@ -96,6 +96,9 @@ bool WorkAreaDialog::OnInitDialog() {
     command_->SetPostCopies(1);
     postCopies_ = 1;
 
+    const QImage title = LoadSkinBitmap(248);
+    titleBrush_ = title.isNull() ? QBrush(ToQColor(SkinColor::Dark)) : QBrush(title);
+
     auto makeTool = [this](int id, bool visible, bool enabled, int cell) {
         auto b = std::make_unique<CNRBitmapButton>();
         b->Create((visible ? WS_VISIBLE : 0) | (enabled ? 0 : WS_DISABLED) | WS_CHILD, this, id);
@@ -319,7 +322,9 @@ void WorkAreaDialog::OnTabChange() {
     ShowPage(mode_, prevCameraPage_, curCameraPage_, prevSetupPage_, curSetupPage_);
     if (mode_ == kModeLive) {
         ShowLiveControls(5);
-        ShowAreaDisplay(0, nullptr);
+        ShowDisplay(0, 0, nullptr);
+        SetDisplayMouseMode(0);
+        LayoutDisplays();
         SetToggleCaption(0);
         toggleTarget_ = secondStreamType_ + 1;
     } else if (mode_ == kModeSetup) {
@@ -423,8 +428,7 @@ void WorkAreaDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int w = width(), h = height();
     p.fillRect(0, 0, w, h, ToQColor(SkinColor::Back));
-    QBrush title = LoadSkinBitmap(248).isNull() ? QBrush(ToQColor(SkinColor::Dark)) : QBrush(LoadSkinBitmap(248));
-    p.fillRect(0, 0, w, 24, title);
+    p.fillRect(0, 0, w, 24, titleBrush_);
     p.fillRect(0, 24, w, 36, ToQColor(SkinColor::Dark));
     DrawSkinFrame(p, g_IlPageFrame, 4, 3, 3, 27, w - 6, h - 30);
 }

@@ -251,6 +251,7 @@ private:
     platform::Rect areaRect_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
+    QBrush titleBrush_;
 
     std::unique_ptr<QWidget> frame_;
     std::unique_ptr<CNRTabCtrl> tabBar_;

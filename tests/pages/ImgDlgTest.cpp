@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <vector>
 
 #include "control/WindowMessages.h"
+#include "media/DispWnd.h"
 #include "pages/DZoomCtrl.h"
+#include "pages/ImgDlg.h"
+#include "support/CamSim.h"
+#include "ui/NRSliderCtrl.h"
 #include "platform/ui/Window.h"
 
 using platform::Rect;
@@ -148,4 +153,92 @@ TEST_F(DZoomTest, ThumbnailAndOutline) {
     ctrl->OnLButtonUp(60, 40);
     ASSERT_TRUE(ctrl->DrawFrame(rgb.data(), 64, 32));
     EXPECT_EQ(ctrl->Composite().pixel(60, 30) & 0xFFFFFF, 0xFFB11Eu);  // focused
+}
+
+// The panel on a live display window: the adjustment rows and the picture really zoomed.
+namespace {
+
+class ImgDlgLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Start()) << sim.Error().toStdString();
+        owner.resize(400, 300);
+        owner.show();
+        ASSERT_EQ(disp.Create(&owner, &owner), 1);
+        disp.setGeometry(0, 0, 352, 198);
+        disp.show();
+        panel = std::make_unique<CImgDlg>(&disp, &owner);
+        panel->CreateModeless();
+    }
+    void TearDown() override {
+        panel.reset();
+        disp.Disconnect(1);
+    }
+    void Click(int id) {
+        platform::Message m;
+        m.message = platform::WM_COMMAND;
+        m.wParam = platform::MAKEWPARAM(id, platform::BN_CLICKED);
+        panel->Deliver(m);
+    }
+    // True once a presented picture shows, at (x, y) as fractions of its size, a colour `test` accepts.
+    bool WaitColour(double fx, double fy, const std::function<bool(QColor)>& test) {
+        return platform::PumpUntil(
+            [&] {
+                QImage img = disp.PresentedImage();
+                if (img.isNull()) return false;
+                return test(img.pixelColor(static_cast<int>(fx * img.width()), static_cast<int>(fy * img.height())));
+            },
+            20000);
+    }
+    testsupport::CamSim sim;
+    ZoomOwner owner;
+    DispWnd disp;
+    std::unique_ptr<CImgDlg> panel;
+};
+
+bool Blue(QColor c) { return c.blue() > 150 && c.red() < 90 && c.green() < 90; }
+bool Grey(QColor c) { return c.red() > 140 && c.green() > 140 && c.blue() > 140; }
+
+}  // namespace
+
+TEST_F(ImgDlgLive, AdjustmentRows) {
+    panel->Slider(0)->SetPos(48);
+    platform::Message m;
+    m.message = platform::WM_HSCROLL;
+    m.wParam = platform::MAKEWPARAM(TB_ENDTRACK, 0);
+    m.lParam = static_cast<intptr_t>(panel->Slider(0)->Handle());
+    panel->Deliver(m);
+    EXPECT_EQ(panel->Value(0), 48);
+    Click(1221);  // Increase Brightness: 50, not 53
+    EXPECT_EQ(panel->Value(0), 50);
+    EXPECT_EQ(panel->Slider(0)->GetPos(), 50);
+    Click(1221);
+    EXPECT_EQ(panel->Value(0), 50);
+    for (int i = 0; i < 12; ++i) Click(1218);  // Decrease Contrast down to -50, then nothing
+    EXPECT_EQ(panel->Value(1), -50);
+    Click(1213);  // Default Brightness
+    EXPECT_EQ(panel->Value(0), 0);
+    EXPECT_EQ(panel->Slider(0)->GetPos(), 0);
+    EXPECT_EQ(panel->Value(1), -50);
+}
+
+TEST_F(ImgDlgLive, ThePictureIsZoomed) {
+    // The simulator's bars: light grey on the left, blue on the right.
+    ASSERT_EQ(disp.Connect(0, sim.RtspUrl("/jpeg"), "", "", 1), 1);
+    ASSERT_TRUE(platform::PumpUntil([&] { return disp.FramesDrawn() >= 3; }, 20000));
+    ASSERT_TRUE(WaitColour(0.93, 0.3, Blue));
+    panel->EnablePreview(1);
+    EXPECT_TRUE(panel->RefreshPreview());
+    EXPECT_NE(panel->ZoomCtrl()->Composite().pixel(5, 5) & 0xFFFFFF, 0u);  // the thumbnail shows the picture
+
+    // Zoom into the top-left corner, inside the first bar: the whole picture turns grey.
+    panel->ZoomCtrl()->SetZoomRect(Rect(0, 0, 22, 15));
+    platform::PostMessage(panel->Handle(), WM_ZOOM_RECT_CHANGED, 0, 0, platform::MakePayload<Rect>(Rect(0, 0, 22, 15)));
+    EXPECT_TRUE(WaitColour(0.93, 0.3, Grey));
+    EXPECT_EQ(panel->LastZoom(), Rect(0, 0, 22, 15));
+
+    // Hiding the panel returns to the whole picture.
+    panel->EnablePreview(0);
+    EXPECT_EQ(panel->ZoomCtrl()->ZoomRect(), CDZoomCtrl::kWhole);
+    EXPECT_TRUE(WaitColour(0.93, 0.3, Blue));
 }

@@ -415,7 +415,8 @@ void WorkAreaDialog::OnNetworkInfoChange(const QString& oldIp, const QString& ne
         QString& address = streams_[i].address;
         if (address.isEmpty()) continue;
         QString scheme, host, port, path;
-        if (!SplitUrl(address, &scheme, &host, &port, &path)) continue;
+        // Only a whole address (scheme and host) is rebuilt; anything else stays as it is.
+        if (!SplitUrl(address, &scheme, &host, &port, &path) || scheme.isEmpty() || host.isEmpty()) continue;
         const int p = (oldPort != 0 && newPort != 0 && oldPort != newPort) ? newPort : port.toInt();
         if (ipChanged) host = newIp;
         address = QStringLiteral("%1://%2:%3/%4").arg(scheme, host).arg(p).arg(path);
