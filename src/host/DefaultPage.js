@@ -1,8 +1,9 @@
-// The camera's live page as it drives the control: it reports the control's version, hands over the
-// stream settings and opens the control once the control signals that it is ready (event 1).
+// The camera's login page as it drives the control: it reports the control's version, lets the control
+// show its own login form (filled with the camera's address from the object's http_address and
+// http_port) and opens the control once the control signals that it is ready (event 1).
 console.log('ZelkLivePlayer ' + player.GetStrVersion() + ' (interface ' + player.intversion + ')');
-player.SetMaxStreamCounts(1);
-player.SetRtspMode(1, 1);
+player.use_login_dialog = 1;
+player.SetEnableAddressInput(1);
 player.ZelkLivePlayerCommand.connect(function (command) {
     if (command === 1) {
         player.Open();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QWidget>
 
+#include "host/HostDriver.h"
 #include "host/PageScript.h"
 
 using namespace platform;
@@ -31,7 +32,10 @@ QString HostUsage() {
         "usage: zelk-host [--registry DIR] --register [LIBRARY]\n"
         "       zelk-host [--registry DIR] --unregister [LIBRARY]\n"
         "       zelk-host [--registry DIR] [--progid ID | --clsid {CLSID}] [--size WxH]\n"
-        "                 [--param NAME=VALUE]... [--script FILE]\n");
+        "                 [--param NAME=VALUE]... [--script FILE]\n"
+        "                 [--login USER] [--screenshot FILE.png] [--timeout SECONDS]\n"
+        "  --login types USER and the password in ZELK_HOST_PASSWORD into the control's login form;\n"
+        "  --screenshot saves the window once the live picture moves, prints where and ends.\n");
 }
 
 bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
@@ -77,6 +81,18 @@ bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
             }
             o->params.emplace_back(v.left(eq), v.mid(eq + 1));
             o->hasParams = true;
+        } else if (a == QLatin1String("--login")) {
+            if (!needValue(i, &o->logInUser)) return false;
+        } else if (a == QLatin1String("--screenshot")) {
+            if (!needValue(i, &o->screenshot)) return false;
+        } else if (a == QLatin1String("--timeout")) {
+            if (!needValue(i, &v)) return false;
+            bool ok = false;
+            o->timeoutSeconds = v.toInt(&ok);
+            if (!ok || o->timeoutSeconds <= 0 || o->timeoutSeconds > 3600) {
+                *error = QStringLiteral("--timeout wants seconds (1 to 3600), not %1").arg(v);
+                return false;
+            }
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o->mode = HostOptions::Mode::Help;
         } else {
@@ -184,10 +200,25 @@ int RunHost(const HostOptions& options, const HostOutput& output) {
         output(error);
         return 1;
     }
+    int status = 0;
+    std::unique_ptr<HostDriver> driver;
+    if (!options.logInUser.isEmpty() || !options.screenshot.isEmpty()) {
+        HostDriver::Options d;
+        d.user = options.logInUser;
+        d.password = QString::fromUtf8(qgetenv("ZELK_HOST_PASSWORD"));
+        d.screenshot = options.screenshot;
+        d.timeoutMs = options.timeoutSeconds * 1000;
+        driver = std::make_unique<HostDriver>(session.Window(), d, [&](bool ok, const QString& message) {
+            output(message);
+            if (!ok) status = 1;
+            if (!options.screenshot.isEmpty()) session.CloseWindow();
+        });
+    }
     if (!session.Closed()) {
         QApplication::setQuitOnLastWindowClosed(true);
         QApplication::exec();
     }
+    driver.reset();
     session.Shutdown();
-    return 0;
+    return status;
 }

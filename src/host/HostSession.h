@@ -20,8 +20,11 @@ struct HostOptions {
     int height = 768;
     bool hasParams = false;  // any --param: loaded like an object tag's params, else a reset
     ControlSite::Params params;
-    QString scriptFile;   // --script; empty: the default page
-    QString registryDir;  // --registry: the registration folder
+    QString scriptFile;       // --script; empty: the default page
+    QString registryDir;      // --registry: the registration folder
+    QString logInUser;        // --login USER: types USER and $ZELK_HOST_PASSWORD into the login form
+    QString screenshot;       // --screenshot FILE: saves the window at the first live picture and ends
+    int timeoutSeconds = 90;  // --timeout: how long --login and --screenshot may take
 };
 
 // Parses the program's arguments (without the program name).

@@ -535,10 +535,31 @@ int main(int argc, char** argv) {
         p.end();
         Save(img, id);
     }
-    // 137-140: the login form's labels (user id, password, address, port) on its 0x302D2D face.
+    // 137-140: the login form's labels on its 0x302D2D face: a person (user id) and a key (password),
+    // small enough for the 30 pixels left of their fields; the address and port rows have words.
     const QColor formBack(0x2D, 0x2D, 0x30);
-    for (auto [id, text] : {std::pair{137, "User ID"}, std::pair{138, "Password"}, std::pair{139, "Address"},
-                            std::pair{140, "Port"}}) {
+    {
+        QImage img = Blank(25, 25, formBack);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        DrawIcon(p, Icon::User, QRectF(2, 2, 21, 21), kText);
+        p.end();
+        Save(img, 137);
+    }
+    {
+        QImage img = Blank(25, 25, formBack);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(kText, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(3, 8, 9, 9));
+        p.drawLine(QPointF(12, 12.5), QPointF(22, 12.5));
+        p.drawLine(QPointF(18, 12.5), QPointF(18, 17));
+        p.drawLine(QPointF(21, 12.5), QPointF(21, 16));
+        p.end();
+        Save(img, 138);
+    }
+    for (auto [id, text] : {std::pair{139, "Address"}, std::pair{140, "Port"}}) {
         QImage img = Blank(80, 25, formBack);
         QPainter p(&img);
         p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -548,9 +569,10 @@ int main(int argc, char** argv) {
         p.end();
         Save(img, id);
     }
-    // 131: the logo behind the login form, on black.
+    // 131: the logo behind the login form, on black. The control centres it and puts the form's top
+    // edge at the centre line, so the artwork keeps to the upper half.
     {
-        QImage img = Blank(320, 90, Qt::black);
+        QImage img = Blank(320, 200, Qt::black);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(kOrange, 4));
