@@ -388,13 +388,16 @@ TEST_F(DecoderFiles, TheLastPictureStaysReadableUntilTheNextOne) {
     ASSERT_NE(first, nullptr);
     const std::vector<uint8_t> kept(first, first + w * h * 3 / 2);
 
-    // Parameter sets alone complete no picture; garbage is an error; neither touches the picture.
+    // Parameter sets or a delimiter alone complete no picture; garbage is an error; none of them
+    // touches the picture.
     std::vector<Packet> parameterSets;
     for (const Packet& n : SplitNalUnits(packets[0]))
         if ((n[0] & 0x1F) == 7 || (n[0] & 0x1F) == 8) parameterSets.push_back(n);
     ASSERT_EQ(parameterSets.size(), 2u);
     const Packet sets = AnnexB(parameterSets);
     EXPECT_EQ(decoder.Decode(0, 0, int(sets.size()), sets.data()), 0);
+    const Packet delimiter = {0, 0, 0, 1, 0x09, 0xF0};  // an access unit delimiter on its own
+    EXPECT_EQ(decoder.Decode(0, 0, int(delimiter.size()), delimiter.data()), 0);
     const Packet junk(64, 0xEE);
     EXPECT_LT(decoder.Decode(0, 0, int(junk.size()), junk.data()), 0);
     int w2 = 0, h2 = 0;

@@ -103,18 +103,21 @@ bool IsSimplePlanarYuv(AVPixelFormat fmt, int* shiftX, int* shiftY) {
     return true;
 }
 
-// True when an Annex B packet carries parameter sets (NAL unit types 7, 8) but no coded slice (1 to 5).
-bool H264OnlyParameterSets(const uint8_t* p, int size) {
-    bool sets = false;
+// True when an Annex B packet holds no coded slice (NAL unit types 1 to 5) but does hold the units that
+// travel between pictures (SEI, parameter sets, access unit delimiter, end of sequence or stream,
+// filler: types 6 to 12). Cameras and RTP depacketizers send such packets on their own.
+bool H264WithoutPicture(const uint8_t* p, int size) {
+    bool between = false;
     for (int i = 0; i + 3 < size; ++i) {
         if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
+            if (p[i + 3] & 0x80) return false;  // forbidden bit: not a NAL unit
             const int type = p[i + 3] & 0x1F;
             if (type >= 1 && type <= 5) return false;
-            sets = sets || type == 7 || type == 8;
+            between = between || (type >= 6 && type <= 12);
             i += 2;
         }
     }
-    return sets;
+    return between;
 }
 
 }  // namespace
@@ -278,9 +281,9 @@ int CDecoder::Decode(int /*reserved0*/, int /*reserved1*/, int size, const uint8
         drain();
         sent = avcodec_send_packet(d.ctx, d.packet);
     }
-    // Parameter sets on their own are taken, but libavcodec calls a packet without a slice an error:
-    // for the caller it only means that no picture is ready yet.
-    if (sent < 0 && !(sent == AVERROR_INVALIDDATA && d.type == DEC_H264 && H264OnlyParameterSets(data, size)))
+    // Parameter sets or a delimiter on their own are taken, but libavcodec calls a packet without a
+    // slice an error: for the caller it only means that no picture is ready yet.
+    if (sent < 0 && !(sent == AVERROR_INVALIDDATA && d.type == DEC_H264 && H264WithoutPicture(data, size)))
         failed = true;
     drain();
     d.packet->data = nullptr;
