@@ -293,3 +293,24 @@ TEST_F(WorkAreaTest, ConnectionCounter) {
     Settle(5);
     EXPECT_EQ(work->CounterText(), "Connected : 3");
 }
+
+TEST_F(WorkAreaTest, CameraPageArrows) {
+    Create(kGroupAdministrator);
+    work->Start();
+    Settle(5);
+    EXPECT_FALSE(Enabled(WorkAreaDialog::kIdPrevPage));
+    Command(WorkAreaDialog::kIdNextPage);
+    EXPECT_EQ(work->CurrentCameraPage(), 1);
+    EXPECT_TRUE(Enabled(WorkAreaDialog::kIdPrevPage));
+    for (int i = 0; i < 5; ++i) Command(WorkAreaDialog::kIdNextPage);
+    EXPECT_EQ(work->CurrentCameraPage(), 4);
+    EXPECT_FALSE(Enabled(WorkAreaDialog::kIdNextPage));
+    EXPECT_TRUE(static_cast<CNRBitmapButton*>(Item(WorkAreaDialog::kIdPageButton0 + 4))->latched);
+    Command(WorkAreaDialog::kIdPrevPage);
+    EXPECT_EQ(work->CurrentCameraPage(), 3);
+    EXPECT_TRUE(Enabled(WorkAreaDialog::kIdNextPage));
+    EXPECT_FALSE(work->Page(PageSlot::CameraImage)->isHidden());
+    EXPECT_TRUE(work->Page(PageSlot::Advance)->isHidden());
+    Settle(0);
+    EXPECT_GE(fills[PageSlot::CameraImage].Count("SetCameraInfo"), 1);
+}
