@@ -94,6 +94,9 @@ def add_arguments(parser):
 
 def _client_connected(log):
     def on_client(_server, client):
+        # Over TCP the server would drop packets once a slow reader's send queue is full; the
+        # simulator's TCP streams lose nothing, as the transport promises (the sender waits instead).
+        client.set_property("drop-backlog", False)
         def on_request(_client, ctx, what):
             text = "%s %s" % (what, ctx.uri.get_request_uri() if ctx.uri else "")
             if what == "SETUP":
