@@ -20,6 +20,7 @@
 #include "ui/NREdit.h"
 #include "ui/SkinButton.h"
 #include "workarea/LogInDlg.h"
+#include "workarea/WorkAreaDialog.h"
 
 using namespace platform;
 using testsupport::CamSim;
@@ -167,8 +168,41 @@ TEST_F(ControlLifecycleTest, EventOneUntilOpen) {
     CLogInDlg* form = ctrl->LogInDlg();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->isVisible());
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isVisible());
     EXPECT_EQ(ctrl->Open(), 0);
     EXPECT_EQ(ctrl->LogInDlg(), form);
+    EXPECT_EQ(ctrl->WorkArea(), work);
+}
+
+// Open without the form hands the page's values to the work area and starts it; Close stops it.
+TEST_F(ControlLifecycleTest, OpenWithoutTheFormFillsTheWorkArea) {
+    const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
+    const QString name0 = QStringLiteral("H.264"), url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
+    const QString name1 = QStringLiteral("MJPEG"), url1 = QStringLiteral("rtsp://127.0.0.1:1/jpeg");
+    ctrl->SetHttpAddress(&address, sim_->HttpPort());
+    ctrl->SetUserInfo(&user, nullptr);
+    ctrl->SetGroup(1);
+    ctrl->SetMaxStreamCounts(1);
+    ctrl->SetRtspAddress(0, &name0, &url0);
+    ctrl->SetRtspAddress(1, &name1, &url1);
+    ctrl->SetRtspMode(1, 0);
+    ASSERT_EQ(ctrl->Open(), 0);
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isVisible());
+    EXPECT_EQ(work->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(work->CameraHost(), "127.0.0.1");
+    EXPECT_EQ(work->GetHttpAddress(), QStringLiteral("http://127.0.0.1:%1").arg(sim_->HttpPort()));
+    EXPECT_EQ(ctrl->GetHttpAddress(), work->GetHttpAddress());
+    EXPECT_EQ(work->Stream(0).address, url0);
+    EXPECT_TRUE(work->Stream(1).address.isEmpty()) << "only the first maximum-stream-count addresses";
+    EXPECT_TRUE(work->KeepAliveRunning());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    EXPECT_EQ(ctrl->Close(), 0);
+    EXPECT_FALSE(work->KeepAliveRunning());
+    EXPECT_EQ(ctrl->WorkArea(), work) << "the work area stays after Close";
 }
 
 // Close before Open stops the event; a later Open still creates the form.
@@ -223,6 +257,13 @@ TEST_F(ControlLifecycleTest, LogInThroughTheFormOpensAfterTheAnimation) {
     // The login form keeps the address; its password field is empty.
     EXPECT_EQ(form->AddressEdit()->text(), "127.0.0.1");
     EXPECT_TRUE(form->PasswordEdit()->text().isEmpty());
+    // The work area runs with the login result.
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isVisible());
+    EXPECT_EQ(work->CameraHost(), "127.0.0.1");
+    EXPECT_EQ(work->Stream(1).address, "rtsp://127.0.0.1:554/hsub");
+    EXPECT_TRUE(work->KeepAliveRunning());
 }
 
 // A wrong password: "LogIn Fail", the form back with the focus on its first field.
@@ -274,11 +315,30 @@ TEST_F(ControlLifecycleTest, PlayerCommands) {
     ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }, 5000));
     EXPECT_EQ(sink->commands, std::vector<int32_t>{0});
     EXPECT_FALSE(ctrl->Opened());
+    EXPECT_FALSE(ctrl->WorkArea()->isVisible());
     EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
     EXPECT_EQ(ctrl->LogInDlg()->focusWidget(), ctrl->LogInDlg()->AddressEdit());
 
+    // Command 2: the work area's new address goes into the form and the stored login result.
+    sink->commands.clear();
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 1);
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 2);
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 10000));
+    ctrl->WorkArea()->SetCameraHost("10.1.2.3");
+    ctrl->WorkArea()->SetHttpPort(8080);
+    SendMessageNow(ctrl->Handle(), WM_PLAYER_COMMAND, 2);
+    EXPECT_EQ(sink->commands, std::vector<int32_t>{2});
+    EXPECT_EQ(ctrl->LogInDlg()->AddressEdit()->text(), "10.1.2.3");
+    EXPECT_EQ(ctrl->LogInDlg()->PortEdit()->text(), "8080");
+    EXPECT_EQ(ctrl->StoredLogInInfo().cameraAddress, "10.1.2.3");
+    EXPECT_EQ(ctrl->StoredLogInInfo().httpPort, 8080);
+    EXPECT_TRUE(ctrl->StoredLogInInfo().mainStreamAddress.startsWith("rtsp://10.1.2.3:"));
+    EXPECT_FALSE(ctrl->Opened());
+    EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
+
     // Command 2 without an address to split fires nothing and changes nothing.
     sink->commands.clear();
+    ctrl->WorkArea()->SetCameraHost("");
     SendMessageNow(ctrl->Handle(), WM_PLAYER_COMMAND, 2);
     EXPECT_TRUE(sink->commands.empty());
     // Without the login form every command is fired as it comes and nothing else happens.
