@@ -115,10 +115,7 @@ void WorkAreaDialog::ShowDisplay(int index, int stream, const Rect* rect) {
         d->ResetRenderer();
     }
     const int transport = stream == 0 ? transport0_ : transportOthers_;
-    if (!d->Connect(stream, streams_[stream].address, streamUser_, streamPassword_, transport == 1 ? 1 : 0)) {
-        // Say what failed on the caption instead of leaving a black picture without a word.
-        if (streamCaptions_[index]) streamCaptions_[index]->SetText(streams_[stream].name + QStringLiteral(" (no connection)"), false);
-    }
+    d->Connect(stream, streams_[stream].address, streamUser_, streamPassword_, transport == 1 ? 1 : 0);
 
     if (index == 0) {
         if (!zoomPanel_) {
@@ -194,7 +191,7 @@ void WorkAreaDialog::LayoutDisplays() {
         streamCaptions_[1]->hide();
         int shown = d0->StreamIndex();
         if (shown < 0 || shown >= kStreamCount) shown = 0;
-        if (d0->IsConnected() || streamCaptions_[0]->text.isEmpty()) streamCaptions_[0]->SetText(streams_[shown].name, false);
+        streamCaptions_[0]->SetText(streams_[shown].name, false);
         Place(streamCaptions_[0].get(), L, T + 5, 100, 22);
         streamCaptions_[0]->show();
         Place(audioEnable_.get(), L + 140, T + 7, 115, 22);

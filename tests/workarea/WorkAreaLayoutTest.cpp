@@ -4,6 +4,9 @@
 #include "cgi/CapabilityGlobals.h"
 #include "media/DispWnd.h"
 #include "platform/audio/Wave.h"
+#include "pages/ImgDlg.h"
+#include "pages/TwoMotorCtrlDlg.h"
+#include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
 #include "ui/NRSliderCtrl.h"
 #include "ui/NRTabCtrl.h"
@@ -210,4 +213,69 @@ TEST_F(WorkAreaLiveTest, ModesMoveTheDisplay) {
     EXPECT_TRUE(d->isHidden());
     EXPECT_FALSE(work->Page(PageSlot::Playback)->isHidden());
     EXPECT_TRUE(work->SetupMenu()->isHidden());
+}
+
+TEST_F(WorkAreaLiveTest, PtzAndDigitalZoomPanels) {
+    sim.Control("/_camsim/cgi/set", R"({"store": {"video": {"dzsupport": "on"}}})");
+    StartAdmin();
+    // The PTZ group reports zoom: the button shows; pressing it opens the panel with the camera's speeds.
+    EXPECT_TRUE(Shown(WorkAreaDialog::kIdPtz));
+    Command(WorkAreaDialog::kIdPtz);
+    ASSERT_NE(work->PtzPanel(), nullptr);
+    EXPECT_TRUE(work->PtzOn());
+    EXPECT_FALSE(work->PtzPanel()->isHidden());
+    EXPECT_EQ(work->PtzPanel()->ZoomValueText(), "3");
+    EXPECT_EQ(work->PtzPanel()->FocusValueText(), "2");
+    // A held motor gets its stop when the panel's close hides it.
+    CNRBitmapButton* in = work->PtzPanel()->MotorButton(0);
+    const QPoint at = in->mapToGlobal(QPoint(in->width() / 2, in->height() / 2));
+    Mark();
+    work->PtzPanel()->OnPress(at.x(), at.y());
+    work->PtzPanel()->close();  // the close box (as Esc): the owner is told and hides it
+    ASSERT_TRUE(platform::PumpUntil([&] { return !work->PtzOn(); }, 5000));
+    EXPECT_TRUE(work->PtzPanel()->isHidden());
+    EXPECT_EQ(Settle(2), QStringList({"root.ptz.zoom", "root.ptz.zoom"}));
+    const QString log = sim.LogLines().join("\n");
+    EXPECT_TRUE(log.contains("root.ptz.zoom=in"));
+    EXPECT_TRUE(log.contains("root.ptz.zoom=stop"));
+
+    // Digital zoom: the panel shows beside the button and closing it hides it again.
+    EXPECT_TRUE(Shown(WorkAreaDialog::kIdDigitalZoom));
+    ASSERT_NE(work->ZoomPanel(), nullptr);
+    Command(WorkAreaDialog::kIdDigitalZoom);
+    EXPECT_TRUE(work->DigitalZoomOn());
+    EXPECT_FALSE(work->ZoomPanel()->isHidden());
+    EXPECT_EQ(work->ZoomPanel()->size(), QSize(353, 153));
+    work->ZoomPanel()->close();
+    ASSERT_TRUE(platform::PumpUntil([&] { return !work->DigitalZoomOn(); }, 5000));
+    EXPECT_TRUE(work->ZoomPanel()->isHidden());
+    // Leaving the Live mode switches both panels off.
+    Command(WorkAreaDialog::kIdDigitalZoom);
+    Command(WorkAreaDialog::kIdPtz);
+    work->TabBar()->selected = kModeSetup;
+    Command(WorkAreaDialog::kIdTab);
+    EXPECT_FALSE(work->DigitalZoomOn());
+    EXPECT_FALSE(work->PtzOn());
+}
+
+TEST_F(WorkAreaLiveTest, SpeakerMicrophoneAndViewerBusyState) {
+    StartAdmin();
+    Command(WorkAreaDialog::kIdSpeaker);
+    EXPECT_TRUE(work->Display(0)->AudioEnabled());
+    EXPECT_TRUE(static_cast<CNRBitmapButton2*>(Item(WorkAreaDialog::kIdSpeaker))->latched);
+    Command(WorkAreaDialog::kIdSpeaker);
+    EXPECT_FALSE(work->Display(0)->AudioEnabled());
+    EXPECT_FALSE(static_cast<CNRBitmapButton2*>(Item(WorkAreaDialog::kIdSpeaker))->latched);
+    platform::SendMessageNow(work->Handle(), WM_MIC_STATE, 1);
+    EXPECT_TRUE(static_cast<CNRBitmapButton2*>(Item(WorkAreaDialog::kIdMicrophone))->latched);
+    platform::SendMessageNow(work->Handle(), WM_MIC_STATE, 0);
+    EXPECT_FALSE(static_cast<CNRBitmapButton2*>(Item(WorkAreaDialog::kIdMicrophone))->latched);
+    work.reset();
+
+    // A viewer never sees the busy cursor from a page change.
+    Create(kGroupViewer);
+    work->Start();
+    EXPECT_FALSE(IsWaiting(work.get()));
+    Settle(2);
+    EXPECT_FALSE(IsWaiting(work.get()));
 }
