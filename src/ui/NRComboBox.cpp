@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 #include "ui/LangString.h"
@@ -177,6 +178,18 @@ void CNRComboBox::mouseReleaseEvent(QMouseEvent* e) {
     pressed = false;
     update();
     QComboBox::mouseReleaseEvent(e);
+}
+
+void CNRComboBox::showPopup() {
+    QComboBox::showPopup();
+    // A drop-down list opens below the face (above it when the screen has no room), as wide as the face.
+    QWidget* popup = view() ? view()->window() : nullptr;
+    if (!popup || popup == window()) return;
+    QPoint below = mapToGlobal(QPoint(0, height()));
+    const QScreen* s = screen();
+    if (s && below.y() + popup->height() > s->availableGeometry().bottom())
+        below = mapToGlobal(QPoint(0, -popup->height()));
+    popup->setGeometry(below.x(), below.y(), std::max(popup->width(), width()), popup->height());
 }
 
 void CNRComboBox::hidePopup() {

@@ -44,13 +44,15 @@ public:
     int FaceState() const;
     int FaceCell() const;
 
+    void showPopup() override;
+    void hidePopup() override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
-    void hidePopup() override;
 
 private:
     void OnUserChoice(int index);

@@ -161,6 +161,7 @@ private:
     void OnCameraPageButton(int index);
     void OnPrevPage();
     void OnNextPage();
+    void StepCameraPage(int step);
     void OnSecondStreamChanged(int type);
     void OnStreamToggle();
     void OnDual();

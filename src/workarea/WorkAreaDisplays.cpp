@@ -11,6 +11,7 @@
 #include "pages/ImgDlg.h"
 #include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
+#include "platform/Settings.h"
 #include "platform/audio/Wave.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -43,8 +44,10 @@ Rect FitRect16x9(const Rect& in) {
 }
 
 WorkAreaDialog::WorkAreaDialog(MessageTarget* owner) : owner_(owner), pageFactory_(CreateDefaultPage) {
-    streamUser_ = QStringLiteral("webmaster");
-    streamPassword_ = QStringLiteral("pmtelvoq");
+    // The credentials every stream is opened with: settings whose defaults are the camera's own.
+    streamUser_ = Settings::ReadString(QStringLiteral("Options"), QStringLiteral("Stream User"), QStringLiteral("webmaster"));
+    streamPassword_ =
+        Settings::ReadString(QStringLiteral("Options"), QStringLiteral("Stream Password"), QStringLiteral("pmtelvoq"));
 }
 
 WorkAreaDialog::~WorkAreaDialog() {

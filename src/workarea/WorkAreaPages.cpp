@@ -343,24 +343,19 @@ void WorkAreaDialog::OnCameraPageButton(int i) {
     ShowPage(mode_, prevCameraPage_, curCameraPage_, prevSetupPage_, curSetupPage_);
 }
 
-void WorkAreaDialog::OnPrevPage() {
-    if (curCameraPage_ == 4) nextPage_->setEnabled(true);
-    if (curCameraPage_ > 0 && curCameraPage_ <= 4) {
-        prevCameraPage_ = curCameraPage_;
-        --curCameraPage_;
-    }
-    if (curCameraPage_ == 0) prevPage_->setEnabled(false);
-    ShowPage(mode_, prevCameraPage_, curCameraPage_, prevSetupPage_, curSetupPage_);
-    if (curCameraPage_ >= 0 && curCameraPage_ <= 4) OnCameraPageButton(curCameraPage_);
-}
+void WorkAreaDialog::OnPrevPage() { StepCameraPage(-1); }
+void WorkAreaDialog::OnNextPage() { StepCameraPage(1); }
 
-void WorkAreaDialog::OnNextPage() {
-    if (curCameraPage_ == 0) prevPage_->setEnabled(true);
-    if (curCameraPage_ >= 0 && curCameraPage_ < 4) {
+void WorkAreaDialog::StepCameraPage(int step) {
+    CNRBitmapButton* toward = step < 0 ? prevPage_.get() : nextPage_.get();
+    CNRBitmapButton* away = step < 0 ? nextPage_.get() : prevPage_.get();
+    const int edge = step < 0 ? 0 : 4;  // the last page in the step's direction
+    if (curCameraPage_ == 4 - edge) away->setEnabled(true);
+    if (curCameraPage_ >= 0 && curCameraPage_ <= 4 && curCameraPage_ != edge) {
         prevCameraPage_ = curCameraPage_;
-        ++curCameraPage_;
+        curCameraPage_ += step;
     }
-    if (curCameraPage_ == 4) nextPage_->setEnabled(false);
+    if (curCameraPage_ == edge) toward->setEnabled(false);
     ShowPage(mode_, prevCameraPage_, curCameraPage_, prevSetupPage_, curSetupPage_);
     if (curCameraPage_ >= 0 && curCameraPage_ <= 4) OnCameraPageButton(curCameraPage_);
 }

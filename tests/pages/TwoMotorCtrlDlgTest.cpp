@@ -4,6 +4,7 @@
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiTestSupport.h"
 #include "cgi/Sha1.h"
+#include "net/HttpCtrl.h"
 #include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "support/CamSim.h"
@@ -85,7 +86,7 @@ TEST_F(PtzPanelTest, MotorPressesAndReleases) {
     panel->OnRelease();
     panel->OnRelease();
     ASSERT_TRUE(WaitPtz(8));
-    platform::PumpFor(200);
+    EXPECT_TRUE(cgi->Transport()->WaitIdle(10000));
     EXPECT_EQ(PtzLog(), QStringList({"zoom=in", "zoom=stop", "zoom=out", "zoom=stop", "focus=in", "focus=stop",
                                      "focus=out", "focus=stop"}));
 }
@@ -97,7 +98,7 @@ TEST_F(PtzPanelTest, HidingThePanelStopsAHeldMotor) {
     EXPECT_EQ(panel->PressedButton(), -1);
     panel->OnRelease();  // the late release sends nothing more
     ASSERT_TRUE(WaitPtz(2));
-    platform::PumpFor(200);
+    EXPECT_TRUE(cgi->Transport()->WaitIdle(10000));
     EXPECT_EQ(PtzLog(), QStringList({"focus=in", "focus=stop"}));
 }
 
@@ -125,6 +126,6 @@ TEST_F(PtzPanelTest, SpeedsAndOneTimeFocus) {
     click.wParam = platform::MAKEWPARAM(TwoMotorCtrlDlg::kOneTimeFocusId, platform::BN_CLICKED);
     panel->Deliver(click);
     ASSERT_TRUE(WaitPtz(3));
-    platform::PumpFor(200);
+    EXPECT_TRUE(cgi->Transport()->WaitIdle(10000));
     EXPECT_EQ(PtzLog(), QStringList({"zoomspeed=201", "focusspeed=9", "onetimeafs=on"}));
 }

@@ -2,6 +2,7 @@
 
 #include "Recorder.h"
 #include "TestSkin.h"
+#include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
 #include "ui/SkinButton.h"
@@ -141,6 +142,17 @@ TEST(NRCheckButton, CheckBoxTogglesOnPressAndReportsOnRelease) {
     EXPECT_EQ(CellAt(img, 0, 0), std::pair(243, 4));
     box.SetCheck(false);
     EXPECT_EQ(GlyphCell(box), 0);
+}
+
+TEST(NRCheckButton, TextFromTheTableOrKeptWhenMissing) {
+    QWidget host;
+    CNRCheckButton b(&host, 1, BS_AUTOCHECKBOX, "old");
+    g_LanguageId = 1042;
+    b.SetTextID(2308);  // not in the Korean table
+    EXPECT_EQ(b.text(), "old");
+    b.SetTextID(2140);
+    EXPECT_EQ(b.text(), QString::fromUtf8("덮어쓰기"));
+    g_LanguageId = 1033;
 }
 
 TEST(NRCheckButton, RadioSetsOnceAndNeverClearsItself) {

@@ -279,3 +279,45 @@ TEST_F(WorkAreaLiveTest, SpeakerMicrophoneAndViewerBusyState) {
     Settle(2);
     EXPECT_FALSE(IsWaiting(work.get()));
 }
+
+// The whole road: the work area's displays show the simulator's streams, one and then two at once.
+TEST(WorkAreaStreams, LiveAndDualViewShowTheStreams) {
+    testsupport::CamSim sim;
+    testsupport::CamSim::Options o;
+    o.rtsp = true;
+    o.http = true;
+    ASSERT_TRUE(sim.Start(o)) << sim.Error().toStdString();
+    platform::Window host;
+    host.resize(1000, 700);
+    host.show();
+    testsupport::MessageRecorder control;
+    WorkAreaDialog work(&control);
+    ASSERT_TRUE(work.Create(&host));
+    work.setGeometry(0, 0, 1000, 700);
+    work.show();
+    work.SetCameraHost("127.0.0.1");
+    work.SetHttpPort(sim.HttpPort());
+    work.SetUserGroup(kGroupViewer);  // no sign-in needed for what is tested here
+    work.SetTransportFlags(1, 1);
+    work.SetSecondStreamType(1);
+    StreamAddress streams[3] = {{"H.264", sim.RtspUrl("/h264")}, {"JPEG", sim.RtspUrl("/jpeg")},
+                                {"H.264 sub", sim.RtspUrl("/jpeg")}};
+    work.SetStreamAddresses(3, streams);
+    work.Start();
+    ASSERT_NE(work.Display(0), nullptr);
+    EXPECT_EQ(work.Display(0)->TcpFlag(), 1);
+    ASSERT_TRUE(platform::PumpUntil([&] { return work.Display(0)->FramesDrawn() >= 3; }, 20000));
+
+    platform::Message dual;
+    dual.message = platform::WM_COMMAND;
+    dual.wParam = platform::MAKEWPARAM(WorkAreaDialog::kIdDual, platform::BN_CLICKED);
+    work.Deliver(dual);
+    ASSERT_NE(work.Display(1), nullptr);
+    EXPECT_EQ(work.Display(1)->StreamIndex(), work.SecondStreamType() + 1);
+    ASSERT_TRUE(platform::PumpUntil([&] { return work.Display(1)->FramesDrawn() >= 3; }, 20000));
+    const uint64_t drawn = work.Display(0)->FramesDrawn();
+    ASSERT_TRUE(platform::PumpUntil([&] { return work.Display(0)->FramesDrawn() > drawn; }, 20000));
+    work.Stop();
+    EXPECT_FALSE(work.Display(0)->IsConnected());
+    EXPECT_FALSE(work.Display(1)->IsConnected());
+}

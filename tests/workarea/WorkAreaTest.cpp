@@ -128,6 +128,7 @@ TEST_F(WorkAreaTest, TabAndMenuPerGroup) {
     click.wParam = platform::MAKEWPARAM(CSetupMenuDlg::kFirstId, platform::BN_CLICKED);
     work->SetupMenu()->Deliver(click);
     platform::PumpFor(100);
+    Drain();
     EXPECT_TRUE(Requests().isEmpty());
     click.wParam = platform::MAKEWPARAM(CSetupMenuDlg::kFirstId + 4, platform::BN_CLICKED);
     work->SetupMenu()->Deliver(click);
@@ -214,7 +215,7 @@ TEST_F(WorkAreaTest, PageSlotsRequestAndFill) {
     Settle(2);
     Mark();
     EXPECT_EQ(platform::SendMessageNow(work->Handle(), WM_PLAYBACK_LIST_REFRESH), -1);
-    platform::PumpFor(200);
+    Drain();
     EXPECT_TRUE(Requests().isEmpty());
 }
 
@@ -230,7 +231,7 @@ TEST_F(WorkAreaTest, FillWaitsForAllGroups) {
     work->ShowPage(kModeLive, 3, 3, 0, 0);
     EXPECT_TRUE(IsWaiting(work.get()));
     EXPECT_EQ(work->ArrivedMask() & ((1u << CGI_VIDEO) | (1u << CGI_CAMERA)), 0u);
-    platform::PumpFor(300);  // the simulator's own replies arrive and fill once more
+    Drain();  // the simulator's own replies arrive and fill once more
     EXPECT_EQ(fills[PageSlot::CameraImage].Count("SetCameraInfo"), filled + 1);
 
     work->ShowPage(kModeLive, 3, 3, 0, 0);
@@ -248,7 +249,7 @@ TEST_F(WorkAreaTest, FillWaitsForAllGroups) {
     EXPECT_FALSE(Enabled(WorkAreaDialog::kIdDual));
     EXPECT_EQ(fills[PageSlot::CameraImage].Count("SetCameraInfo"), filled + 1);
     g_SubStreamMode = subStreamMode;
-    platform::PumpFor(300);
+    Drain();
     EXPECT_EQ(fills[PageSlot::CameraImage].video.mainFps, 25);  // the camera's own reply came last
 }
 
@@ -271,7 +272,7 @@ TEST_F(WorkAreaTest, PlaybackWithoutCardSaysSo) {
     Command(WorkAreaDialog::kIdTab);
     ASSERT_TRUE(platform::PumpUntil([&] { return boxes.texts.size() == 3; }, 10000));
     platform::SendMessageNow(work->Handle(), platform::WM_TIMER, 0x4B41);
-    platform::PumpFor(300);
+    Drain();
     EXPECT_EQ(boxes.texts.size(), 3);
     EXPECT_EQ(fills[PageSlot::PlaybackList].Count("SetFileList"), 0);
 }
@@ -291,4 +292,25 @@ TEST_F(WorkAreaTest, ConnectionCounter) {
     work->Start();
     Settle(5);
     EXPECT_EQ(work->CounterText(), "Connected : 3");
+}
+
+TEST_F(WorkAreaTest, CameraPageArrows) {
+    Create(kGroupAdministrator);
+    work->Start();
+    Settle(5);
+    EXPECT_FALSE(Enabled(WorkAreaDialog::kIdPrevPage));
+    Command(WorkAreaDialog::kIdNextPage);
+    EXPECT_EQ(work->CurrentCameraPage(), 1);
+    EXPECT_TRUE(Enabled(WorkAreaDialog::kIdPrevPage));
+    for (int i = 0; i < 5; ++i) Command(WorkAreaDialog::kIdNextPage);
+    EXPECT_EQ(work->CurrentCameraPage(), 4);
+    EXPECT_FALSE(Enabled(WorkAreaDialog::kIdNextPage));
+    EXPECT_TRUE(static_cast<CNRBitmapButton*>(Item(WorkAreaDialog::kIdPageButton0 + 4))->latched);
+    Command(WorkAreaDialog::kIdPrevPage);
+    EXPECT_EQ(work->CurrentCameraPage(), 3);
+    EXPECT_TRUE(Enabled(WorkAreaDialog::kIdNextPage));
+    EXPECT_FALSE(work->Page(PageSlot::CameraImage)->isHidden());
+    EXPECT_TRUE(work->Page(PageSlot::Advance)->isHidden());
+    Settle(0);
+    EXPECT_GE(fills[PageSlot::CameraImage].Count("SetCameraInfo"), 1);
 }

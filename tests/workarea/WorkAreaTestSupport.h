@@ -3,6 +3,7 @@
 // fakes in every slot, and the simulator's request log as a list of group names.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include "cgi/CgiTestSupport.h"
 #include "cgi/Sha1.h"
 #include "control/WindowMessages.h"
+#include "net/HttpCtrl.h"
 #include "pages/EmptyPage.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
@@ -179,10 +181,25 @@ protected:
     bool WaitRequests(int n, int ms = 10000) {
         return platform::PumpUntil([&] { return Requests().size() >= n; }, ms);
     }
+    // Waits until the command object's requester has nothing left to send and every reply it brought
+    // has been handled (including requests that the handling queued).
+    void Drain() {
+        CHttpCtrl* t = work && work->Command() ? work->Command()->Transport() : nullptr;
+        if (!t) return;
+        for (int round = 0; round < 20; ++round) {
+            EXPECT_TRUE(platform::PumpUntil([&] { return t->WaitIdle(0); }, 10000));
+            // Two hops: the requester's text to the command object, its record to the work area.
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents();
+            }
+            if (t->WaitIdle(0)) return;
+        }
+    }
     // Waits for `n` requests and then for the replies to be handled.
     QStringList Settle(int n) {
         EXPECT_TRUE(WaitRequests(n)) << Requests().join(",").toStdString();
-        platform::PumpFor(300);
+        Drain();
         return Requests();
     }
     void Command(int id) {
