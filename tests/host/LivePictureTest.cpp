@@ -100,6 +100,10 @@ TEST(LivePictureOnX, ProgramLogsInAndSavesTheLiveView) {
     env.insert("DISPLAY", displayName);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ZELK_HOST_PASSWORD", "admin1234");
+    // Under the sanitizers: the OpenGL driver's once-per-process allocation is reported from a library
+    // unloaded at exit, which no suppression can name; leaks of the program's own code are covered by
+    // the tests that host the control in this process.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
     auto run = [&](const QStringList& args, int ms) {
         QProcess p;
         p.setProcessEnvironment(env);
