@@ -2,6 +2,7 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/OsdDlg.h"
 #include "platform/ui/MessageBox.h"
@@ -32,6 +33,7 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     if (slot == PageSlot::Osd) return new COsdDlg(context.parent);
+    if (slot == PageSlot::CameraImage) return new CCameraDlg(context.parent);
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);
