@@ -5,6 +5,7 @@
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/OsdDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -32,8 +33,12 @@ int PageTitleId(PageSlot slot) {
 }
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
-    if (slot == PageSlot::Osd) return new COsdDlg(context.parent);
-    if (slot == PageSlot::CameraImage) return new CCameraDlg(context.parent);
+    switch (slot) {
+        case PageSlot::Osd: return new COsdDlg(context.parent);
+        case PageSlot::CameraImage: return new CCameraDlg(context.parent);
+        case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        default: break;
+    }
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);
