@@ -3,6 +3,7 @@
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "pages/EmptyPage.h"
+#include "pages/InformationDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -30,6 +31,7 @@ int PageTitleId(PageSlot slot) {
 }
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
+    if (slot == PageSlot::Information) return new CInformationDlg(context.parent);
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);
