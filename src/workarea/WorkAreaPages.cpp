@@ -2,6 +2,7 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/AccountDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/InformationDlg.h"
 #include "platform/ui/MessageBox.h"
@@ -32,6 +33,7 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     if (slot == PageSlot::Information) return new CInformationDlg(context.parent);
+    if (slot == PageSlot::Account) return new CAccountDlg(context.parent);
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);
