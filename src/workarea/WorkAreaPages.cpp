@@ -5,6 +5,7 @@
 #include "pages/AccountDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/InformationDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -32,8 +33,12 @@ int PageTitleId(PageSlot slot) {
 }
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
-    if (slot == PageSlot::Information) return new CInformationDlg(context.parent);
-    if (slot == PageSlot::Account) return new CAccountDlg(context.parent);
+    switch (slot) {
+        case PageSlot::Information: return new CInformationDlg(context.parent);
+        case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        default: break;
+    }
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);
