@@ -16,11 +16,13 @@ extern "C" {
 #include "control/WindowMessages.h"
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerIds.h"
+#include "media/DispWnd.h"
 #include "platform/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/SkinResources.h"
 #include "workarea/LogInDlg.h"
+#include "workarea/WorkAreaDialog.h"
 
 using namespace platform;
 
@@ -255,17 +257,58 @@ void CZelkLivePlayerCtrl::SetRtspMode(long rtspFirst, long rtspSecond) {
 
 long CZelkLivePlayerCtrl::Open() {
     KillTimer(kEventTimerId);
-    // The login form exists from the first Open on: a second Open (also after Close) does nothing.
-    if (m_pLogInDlg || !Window()) return 0;
+    // A second Open (also after Close) does nothing more.
+    if (m_pWorkArea || !Window()) return 0;
     ShowLogInDlg();
-    if (!m_nUseLogInDialog) m_bOpened = 1;
-    if (QWidget* w = Window()) w->update();
+    // Creating the work area builds its whole user interface; it stays hidden until it is filled.
+    m_pWorkArea = new WorkAreaDialog(this);
+    m_pWorkArea->Create(Window());
+    m_pWorkArea->hide();
+    if (!m_nUseLogInDialog) FillAndStartWorkArea();
+    Window()->update();
     return 0;
 }
 
 long CZelkLivePlayerCtrl::Close() {
     KillTimer(kEventTimerId);
+    // The work area and its pages stay; only a new login through the form starts it again.
+    if (m_pWorkArea) m_pWorkArea->Stop();
     return 0;
+}
+
+// Copies the connection values into the work area, shows it over the whole client area and starts it.
+void CZelkLivePlayerCtrl::FillAndStartWorkArea() {
+    WorkAreaDialog* w = m_pWorkArea.data();
+    if (!w) return;
+    w->SetUserGroup(m_nUserGroup);
+    w->SetMaxStreamCount(m_nMaxStreamCount);
+    w->SetUserCredentials(m_szUserId, m_szPassword);
+    w->SetCameraStatus(m_nCameraStatus);
+    w->SetCameraHost(m_szCameraAddress);
+    w->SetHttpPort(WorkAreaHttpPort());
+    w->SetSecondStreamType(m_nStreamType);
+    w->SetStreamAddresses(std::clamp<int32_t>(m_nMaxStreamCount, 0, 3), m_StreamAddress.data());
+    w->SetSignInCode(m_szOtpCode, m_nEncryptNumber);
+    w->SetTransportFlags(m_nRtspModeFirst, m_nRtspModeOther);
+    w->setGeometry(0, 0, m_nClientWidth, m_nClientHeight);
+    w->show();
+    w->raise();
+    w->Start();
+    m_bOpened = 1;
+}
+
+void CZelkLivePlayerCtrl::DisconnectDisplays() {
+    if (!m_pWorkArea) return;
+    for (int i = 0; i < 2; ++i) {
+        if (DispWnd* d = m_pWorkArea->Display(i)) {
+            d->Disconnect(1);
+            d->hide();
+        }
+    }
+}
+
+WorkAreaDialog* CZelkLivePlayerCtrl::WorkArea() const {
+    return m_pWorkArea.data();
 }
 
 void CZelkLivePlayerCtrl::ShowLogInDlg() {
@@ -344,12 +387,20 @@ void CZelkLivePlayerCtrl::OnAnimationTimer() {
 
 void CZelkLivePlayerCtrl::HideWorkArea() {
     if (!m_bOpened) return;
+    if (m_pWorkArea) {
+        m_pWorkArea->setGeometry(0, 0, 0, 0);
+        m_pWorkArea->hide();
+    }
     m_bOpened = 0;
     if (Window()) Window()->update();
 }
 
 int CZelkLivePlayerCtrl::OpenFromLogInInfo(const LogInInfo& info) {
     if (!m_bOpened) {
+        if (m_pWorkArea) {
+            m_pWorkArea->setGeometry(0, 0, m_nClientWidth, m_nClientHeight);
+            m_pWorkArea->show();
+        }
         m_bOpened = 1;
         if (Window()) Window()->update();
     }
@@ -372,6 +423,7 @@ int CZelkLivePlayerCtrl::OpenFromLogInInfo(const LogInInfo& info) {
     } else {
         m_StreamAddress[1] = {QStringLiteral("MJPEG"), Bounded(info.mjpegStreamAddress, kAddressChars)};
     }
+    FillAndStartWorkArea();
     return 1;
 }
 
@@ -480,6 +532,7 @@ bool CZelkLivePlayerCtrl::PreTranslateKey(QObject* receiver, int type, int key) 
                 PostMessage(m_pLogInDlg->Handle(), WM_COMMAND, static_cast<uintptr_t>(kCmdLoginButton));
             return true;
         case Qt::Key_Escape:
+            if (down && m_pWorkArea) m_pWorkArea->RestoreFullScreenWindows();
             return true;
         case Qt::Key_Space: {
             // Never presses a focused button; a field that takes text still gets its space.
@@ -501,6 +554,7 @@ HRESULT CZelkLivePlayerCtrl::OnActivateInPlace(bool uiActivate) {
 
 void CZelkLivePlayerCtrl::OnResetState() {
     OleControl::OnResetState();
+    DisconnectDisplays();
 }
 
 void CZelkLivePlayerCtrl::SetUserInfo(const QString* user_id, const QString* user_pass) {
@@ -510,7 +564,7 @@ void CZelkLivePlayerCtrl::SetUserInfo(const QString* user_id, const QString* use
 
 QString CZelkLivePlayerCtrl::GetHttpAddress() {
     // The work area's address; there is none before the work area exists.
-    return QString();
+    return m_pWorkArea ? m_pWorkArea->GetHttpAddress() : QString();
 }
 
 void CZelkLivePlayerCtrl::SetEncrypt(const QString* otp_code, long encrypt_number) {
@@ -613,6 +667,12 @@ void CZelkLivePlayerCtrl::OnDestroy() {
     }
     delete m_pLogInDlg.data();  // its command object goes with it (the form never logs out)
     m_pLogInDlg = nullptr;
+    if (m_pWorkArea) {
+        m_pWorkArea->Stop();
+        DisconnectDisplays();
+        delete m_pWorkArea.data();  // its pages, command object and display windows go with it
+        m_pWorkArea = nullptr;
+    }
     m_bOpened = 0;
     m_bCreated = 0;
     m_BlackBrush = QBrush();
@@ -627,6 +687,7 @@ void CZelkLivePlayerCtrl::OnSize(int width, int height) {
         CenterLogInRect();
         m_pLogInDlg->setGeometry(m_rcLogIn);
     }
+    if (m_pWorkArea) m_pWorkArea->setGeometry(0, 0, width, height);
 }
 
 void CZelkLivePlayerCtrl::OnDraw(QPainter& painter, const QRect& bounds) {

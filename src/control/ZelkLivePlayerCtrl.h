@@ -13,14 +13,10 @@
 #include "platform/com/ComModule.h"
 #include "platform/com/OleControl.h"
 #include "workarea/LogInInfo.h"
+#include "workarea/WorkAreaTypes.h"
 
 class CLogInDlg;
-
-// A stream's name and RTSP address.
-struct StreamAddress {
-    QString name;     // at most 254 characters
-    QString address;  // at most 1023 characters
-};
+class WorkAreaDialog;
 
 class CZelkLivePlayerCtrl final : public platform::OleControl {
   public:
@@ -101,6 +97,7 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     int AnimationFrame() const { return m_nAnimationFrame; }
     const LogInInfo& StoredLogInInfo() const { return m_LogInInfo; }
     CLogInDlg* LogInDlg() const;
+    WorkAreaDialog* WorkArea() const;
     QRect LogInRect() const { return m_rcLogIn; }
     QRect AnimationRect() const { return m_rcAnimation; }
 
@@ -155,6 +152,8 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     void OnAnimationTimer();
     int OpenFromLogInInfo(const LogInInfo& info);
     void HideWorkArea();
+    void FillAndStartWorkArea();
+    void DisconnectDisplays();
     void MakeRtspUrls(const QString& host, int port);
     void OnLogInResult(uintptr_t result);
     void OnPlayerCommand(long command);
@@ -177,7 +176,8 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     int32_t m_nAddressInputEnabled = 0;
     int32_t m_nUseLogInDialog = 0;
 
-    QPointer<CLogInDlg> m_pLogInDlg;  // owned; a child of the control's window
+    QPointer<WorkAreaDialog> m_pWorkArea;  // owned; a child of the control's window
+    QPointer<CLogInDlg> m_pLogInDlg;       // owned; a child of the control's window
     int32_t m_bCreated = 0;
     int32_t m_nClientWidth = 0;
     int32_t m_nClientHeight = 0;

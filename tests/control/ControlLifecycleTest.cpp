@@ -3,6 +3,7 @@
 // animation, the player commands, the keyboard rules and tear-down.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -17,12 +18,17 @@
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
+#include "support/SuiteCamSim.h"
+#include "support/UiInput.h"
 #include "ui/NREdit.h"
 #include "ui/SkinButton.h"
 #include "workarea/LogInDlg.h"
+#include "workarea/WorkAreaDialog.h"
 
 using namespace platform;
 using testsupport::CamSim;
+using testsupport::PressKey;
+using testsupport::TypeText;
 
 namespace {
 
@@ -50,45 +56,15 @@ class EventSink final : public ComObject<IDispatch> {
     }
 };
 
-class BoxRecorder : public IMessageBoxHandler {
-  public:
-    QStringList texts;
-    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
-        texts << text;
-        return IDOK;
-    }
-};
-
-void SendKey(QWidget* w, QEvent::Type type, int key, const QString& text = QString()) {
-    QKeyEvent e(type, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &e);
-}
-void PressKey(QWidget* w, int key, const QString& text = QString()) {
-    SendKey(w, QEvent::KeyPress, key, text);
-    SendKey(w, QEvent::KeyRelease, key, text);
-}
-void Type(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (QChar c : text) PressKey(w, 0, QString(c));
-}
-
 class ControlLifecycleTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        CamSim::Options o;
-        o.rtsp = false;
-        o.http = true;
-        sim_ = new CamSim;
-        ASSERT_TRUE(sim_->Start(o)) << sim_->Error().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
+    using Sim = testsupport::SuiteCamSim<ControlLifecycleTest>;
+    static void SetUpTestSuite() { Sim::Start(); }
+    static void TearDownTestSuite() { Sim::Stop(); }
 
     void SetUp() override {
+        sim_ = Sim::Get();
         ASSERT_TRUE(sim_);
-        SetMessageBoxHandler(&boxes);
         SetTimerScale(0.1);  // event every 50 ms, animation frame every 20 ms
         ComPtr<IClassFactory> factory;
         ASSERT_EQ(DllGetClassObject(&CLSID_ZelkLivePlayer, &IID_IClassFactory, factory.Out()), S_OK);
@@ -118,7 +94,6 @@ class ControlLifecycleTest : public ::testing::Test {
         cp_ = {};
         ole_ = {};
         disp_ = {};
-        SetMessageBoxHandler(nullptr);
         SetTimerScale(1.0);
     }
 
@@ -135,14 +110,14 @@ class ControlLifecycleTest : public ::testing::Test {
     void LogIn(const QString& user, const QString& password) {
         CLogInDlg* form = ctrl->LogInDlg();
         form->UserIdEdit()->clear();
-        Type(form->UserIdEdit(), user);
-        Type(form->PasswordEdit(), password);
+        TypeText(form->UserIdEdit(), user);
+        TypeText(form->PasswordEdit(), password);
         PressKey(form->PasswordEdit(), Qt::Key_Return);
     }
 
-    static CamSim* sim_;
+    CamSim* sim_ = nullptr;
     QWidget page;
-    BoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes;
     EventSink* sink = nullptr;
     CZelkLivePlayerCtrl* ctrl = nullptr;
     ComPtr<IDispatch> disp_;
@@ -150,8 +125,6 @@ class ControlLifecycleTest : public ::testing::Test {
     ComPtr<IOleObject> ole_;
     uint32_t cookie_ = 0;
 };
-
-CamSim* ControlLifecycleTest::sim_ = nullptr;
 
 }  // namespace
 
@@ -167,8 +140,41 @@ TEST_F(ControlLifecycleTest, EventOneUntilOpen) {
     CLogInDlg* form = ctrl->LogInDlg();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->isVisible());
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isVisible());
     EXPECT_EQ(ctrl->Open(), 0);
     EXPECT_EQ(ctrl->LogInDlg(), form);
+    EXPECT_EQ(ctrl->WorkArea(), work);
+}
+
+// Open without the form hands the page's values to the work area and starts it; Close stops it.
+TEST_F(ControlLifecycleTest, OpenWithoutTheFormFillsTheWorkArea) {
+    const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
+    const QString name0 = QStringLiteral("H.264"), url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
+    const QString name1 = QStringLiteral("MJPEG"), url1 = QStringLiteral("rtsp://127.0.0.1:1/jpeg");
+    ctrl->SetHttpAddress(&address, sim_->HttpPort());
+    ctrl->SetUserInfo(&user, nullptr);
+    ctrl->SetGroup(1);
+    ctrl->SetMaxStreamCounts(1);
+    ctrl->SetRtspAddress(0, &name0, &url0);
+    ctrl->SetRtspAddress(1, &name1, &url1);
+    ctrl->SetRtspMode(1, 0);
+    ASSERT_EQ(ctrl->Open(), 0);
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isVisible());
+    EXPECT_EQ(work->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(work->CameraHost(), "127.0.0.1");
+    EXPECT_EQ(work->GetHttpAddress(), QStringLiteral("http://127.0.0.1:%1").arg(sim_->HttpPort()));
+    EXPECT_EQ(ctrl->GetHttpAddress(), work->GetHttpAddress());
+    EXPECT_EQ(work->Stream(0).address, url0);
+    EXPECT_TRUE(work->Stream(1).address.isEmpty()) << "only the first maximum-stream-count addresses";
+    EXPECT_TRUE(work->KeepAliveRunning());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    EXPECT_EQ(ctrl->Close(), 0);
+    EXPECT_FALSE(work->KeepAliveRunning());
+    EXPECT_EQ(ctrl->WorkArea(), work) << "the work area stays after Close";
 }
 
 // Close before Open stops the event; a later Open still creates the form.
@@ -223,6 +229,31 @@ TEST_F(ControlLifecycleTest, LogInThroughTheFormOpensAfterTheAnimation) {
     // The login form keeps the address; its password field is empty.
     EXPECT_EQ(form->AddressEdit()->text(), "127.0.0.1");
     EXPECT_TRUE(form->PasswordEdit()->text().isEmpty());
+    // The work area runs with the login result.
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isVisible());
+    EXPECT_EQ(work->CameraHost(), "127.0.0.1");
+    EXPECT_EQ(work->Stream(1).address, "rtsp://127.0.0.1:554/hsub");
+    EXPECT_TRUE(work->KeepAliveRunning());
+
+    // Log Out: the camera is told, the form comes back, the page hears 0; a new login opens again.
+    sink->commands.clear();
+    auto* logOut = qobject_cast<QAbstractButton*>(work->Control(WorkAreaDialog::kIdLogOut));
+    ASSERT_NE(logOut, nullptr);
+    logOut->click();
+    ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }, 10000));
+    EXPECT_EQ(sink->commands, std::vector<int32_t>{0});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(work->isVisible());
+    EXPECT_FALSE(ctrl->Opened());
+    bool loggedOut = false;
+    for (const QString& l : sim_->LogLines()) loggedOut |= l.contains("/Account.cgi?logout=***");
+    EXPECT_TRUE(loggedOut);
+    LogIn("admin", "admin1234");
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 15000));
+    EXPECT_TRUE(work->isVisible());
+    EXPECT_TRUE(work->KeepAliveRunning());
 }
 
 // A wrong password: "LogIn Fail", the form back with the focus on its first field.
@@ -274,11 +305,30 @@ TEST_F(ControlLifecycleTest, PlayerCommands) {
     ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }, 5000));
     EXPECT_EQ(sink->commands, std::vector<int32_t>{0});
     EXPECT_FALSE(ctrl->Opened());
+    EXPECT_FALSE(ctrl->WorkArea()->isVisible());
     EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
     EXPECT_EQ(ctrl->LogInDlg()->focusWidget(), ctrl->LogInDlg()->AddressEdit());
 
+    // Command 2: the work area's new address goes into the form and the stored login result.
+    sink->commands.clear();
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 1);
+    SendMessageNow(ctrl->Handle(), WM_LOGIN_RESULT, 2);
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 10000));
+    ctrl->WorkArea()->SetCameraHost("10.1.2.3");
+    ctrl->WorkArea()->SetHttpPort(8080);
+    SendMessageNow(ctrl->Handle(), WM_PLAYER_COMMAND, 2);
+    EXPECT_EQ(sink->commands, std::vector<int32_t>{2});
+    EXPECT_EQ(ctrl->LogInDlg()->AddressEdit()->text(), "10.1.2.3");
+    EXPECT_EQ(ctrl->LogInDlg()->PortEdit()->text(), "8080");
+    EXPECT_EQ(ctrl->StoredLogInInfo().cameraAddress, "10.1.2.3");
+    EXPECT_EQ(ctrl->StoredLogInInfo().httpPort, 8080);
+    EXPECT_TRUE(ctrl->StoredLogInInfo().mainStreamAddress.startsWith("rtsp://10.1.2.3:"));
+    EXPECT_FALSE(ctrl->Opened());
+    EXPECT_TRUE(ctrl->LogInDlg()->isVisible());
+
     // Command 2 without an address to split fires nothing and changes nothing.
     sink->commands.clear();
+    ctrl->WorkArea()->SetCameraHost("");
     SendMessageNow(ctrl->Handle(), WM_PLAYER_COMMAND, 2);
     EXPECT_TRUE(sink->commands.empty());
     // Without the login form every command is fired as it comes and nothing else happens.
@@ -324,7 +374,7 @@ TEST_F(ControlLifecycleTest, KeyboardRules) {
     PressKey(form->PasswordEdit(), Qt::Key_Tab);
     EXPECT_EQ(form->focusWidget(), form->UserIdEdit());
 
-    Type(form->PasswordEdit(), "a b");
+    TypeText(form->PasswordEdit(), "a b");
     EXPECT_EQ(form->PasswordEdit()->text(), "a b");
     bool clicked = false;
     QObject::connect(form->LogInButton(), &QAbstractButton::clicked, [&] { clicked = true; });

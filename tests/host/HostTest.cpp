@@ -259,6 +259,7 @@ TEST_F(HostFixture, PersistentPropertiesRoundTrip) {
 TEST_F(HostFixture, EventReachesEveryHandlerWhichMayCallBackIntoTheControl) {
     Host(QStringLiteral(R"JS(
         var seen = [];
+        player.SetHttpAddress('127.0.0.1', 9);
         player.ZelkLivePlayerCommand.connect(function (command) {
             seen.push('a' + command + ':' + player.GetStrVersion());
             player.Open();
@@ -271,7 +272,7 @@ TEST_F(HostFixture, EventReachesEveryHandlerWhichMayCallBackIntoTheControl) {
     )JS"));
     ASSERT_TRUE(PumpUntil([this] { return CountLines("event ZelkLivePlayerCommand(1)") >= 1; }, 10000));
     EXPECT_EQ(Eval("seen.join(' ')"), "ok:\"a1:1.0.0.1 b1:1 c1\"");
-    EXPECT_TRUE(lines_.contains("script error: page.js:9: handler failed"))
+    EXPECT_TRUE(lines_.contains("script error: page.js:10: handler failed"))
         << lines_.join('\n').toStdString();
     // Open stopped the 500 ms event.
     PumpFor(1200);
@@ -458,8 +459,9 @@ TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
     page2.write("player.ZelkLivePlayerCommand.connect(function (c) { player.Open(); window.close(); });\n");
     page2.close();
 
-    out =
-        run({"--script", dir.path() + "/close.js", "--size", "320x240", "--param", "http_port=8080"}, &code);
+    out = run({"--script", dir.path() + "/close.js", "--size", "320x240", "--param", "http_address=127.0.0.1",
+               "--param", "http_port=8080"},
+              &code);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(out.contains("event ZelkLivePlayerCommand(1)\n")) << out.toStdString();
 
