@@ -3,6 +3,7 @@
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "pages/EmptyPage.h"
+#include "recordings/PlaybackDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
@@ -33,6 +34,7 @@ int PageTitleId(PageSlot slot) {
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
     }
     QString title;
