@@ -2,7 +2,9 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/AccountDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/InformationDlg.h"
 #include "recordings/PlaybackDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
@@ -33,6 +35,8 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Information: return new CInformationDlg(context.parent);
+        case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
