@@ -5,6 +5,7 @@
 #include "pages/AccountDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/InformationDlg.h"
+#include "pages/LogDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
@@ -36,6 +37,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         default: break;
     }
