@@ -3,9 +3,11 @@
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "pages/AccountDlg.h"
+#include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/InformationDlg.h"
 #include "pages/LogDlg.h"
+#include "pages/OsdDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
@@ -35,6 +37,8 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Osd: return new COsdDlg(context.parent);
+        case PageSlot::CameraImage: return new CCameraDlg(context.parent);
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::Log: return new CLogDlg(context.parent);
