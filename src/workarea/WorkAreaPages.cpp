@@ -8,6 +8,7 @@
 #include "pages/InformationDlg.h"
 #include "pages/LogDlg.h"
 #include "pages/OsdDlg.h"
+#include "pages/VideoDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
@@ -37,6 +38,7 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
         case PageSlot::Information: return new CInformationDlg(context.parent);
