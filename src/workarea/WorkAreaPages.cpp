@@ -6,10 +6,12 @@
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/InformationDlg.h"
+#include "pages/LogDlg.h"
 #include "pages/OsdDlg.h"
+#include "pages/VideoDlg.h"
+#include "platform/ui/MessageBox.h"
 #include "recordings/PlaybackDlg.h"
 #include "recordings/PlaybackListDlg.h"
-#include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -37,10 +39,12 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
