@@ -4,6 +4,7 @@
 #include "cgi/CgiCommand.h"
 #include "pages/EmptyPage.h"
 #include "pages/LightDlg.h"
+#include "pages/ScheduleDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -32,6 +33,7 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Schedule: return new CScheduleDlg(context.parent);
         case PageSlot::Light: return new CLightDlg(context.parent);
         default: break;
     }
