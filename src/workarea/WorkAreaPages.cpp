@@ -2,9 +2,12 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/AccountDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/LightDlg.h"
 #include "pages/ScheduleDlg.h"
+#include "pages/InformationDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -35,6 +38,9 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::Schedule: return new CScheduleDlg(context.parent);
         case PageSlot::Light: return new CLightDlg(context.parent);
+        case PageSlot::Information: return new CInformationDlg(context.parent);
+        case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         default: break;
     }
     QString title;
