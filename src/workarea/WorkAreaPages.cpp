@@ -3,10 +3,13 @@
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "pages/AccountDlg.h"
+#include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/LightDlg.h"
 #include "pages/ScheduleDlg.h"
 #include "pages/InformationDlg.h"
+#include "pages/OsdDlg.h"
+#include "pages/VideoDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
@@ -38,6 +41,9 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::Schedule: return new CScheduleDlg(context.parent);
         case PageSlot::Light: return new CLightDlg(context.parent);
+        case PageSlot::Video: return new CVideoDlg(context.parent);
+        case PageSlot::Osd: return new COsdDlg(context.parent);
+        case PageSlot::CameraImage: return new CCameraDlg(context.parent);
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
