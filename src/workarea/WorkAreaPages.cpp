@@ -8,6 +8,7 @@
 #include "pages/LightDlg.h"
 #include "pages/ScheduleDlg.h"
 #include "pages/InformationDlg.h"
+#include "pages/LogDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/VideoDlg.h"
 #include "recordings/PlaybackListDlg.h"
@@ -46,6 +47,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         default: break;
     }
