@@ -5,6 +5,8 @@
 #include "pages/AccountDlg.h"
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/LightDlg.h"
+#include "pages/ScheduleDlg.h"
 #include "pages/InformationDlg.h"
 #include "pages/LogDlg.h"
 #include "pages/OsdDlg.h"
@@ -38,6 +40,8 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Schedule: return new CScheduleDlg(context.parent);
+        case PageSlot::Light: return new CLightDlg(context.parent);
         case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
