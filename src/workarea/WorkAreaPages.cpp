@@ -11,8 +11,9 @@
 #include "pages/LogDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/VideoDlg.h"
-#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "recordings/PlaybackDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -49,6 +50,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
     }
     QString title;
