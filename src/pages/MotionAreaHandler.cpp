@@ -114,9 +114,12 @@ void MotionAreaHandler::Draw(QPainter& painter, const QRect& clientRect) {
     DrawRectOutline(&dc, Rect(client.left, client.top, client.right - 1, client.bottom - 1), 2, kGridColour);
     if (cells_[0] != -1) {
         // The cells' edges in the client the picture is drawn in now (the window may have been resized
-        // since the selection was made).
-        const Rect first = CellRect(client, cells_[0], cells_[1]);
-        const Rect last = CellRect(client, cells_[2], cells_[3]);
+        // since the selection was made); a camera value beyond the grid is drawn at the grid's edge.
+        auto cell = [&client](int c, int r) {
+            return CellRect(client, std::clamp(c, 0, kColumns - 1), std::clamp(r, 0, kRows - 1));
+        };
+        const Rect first = cell(cells_[0], cells_[1]);
+        const Rect last = cell(cells_[2], cells_[3]);
         DrawRectOutline(&dc, Rect(first.left, first.top, last.right, last.bottom), 5, kSelectionColour);
     }
     if (dragging_) DrawRectOutline(&dc, Normalised(downX_, downY_, moveX_, moveY_), 5, kSelectionColour);

@@ -116,6 +116,12 @@ TEST(MotionArea, GridSelectionAndDragAreDrawnOnThePicture) {
     EXPECT_EQ(QColor(shown.pixel(400, 230)), grey);
     EXPECT_EQ(QColor(shown.pixel(146, 60)), grey);
 
+    // A camera block beyond the grid is drawn at the grid's edge.
+    d.editor->SetAreaFromString("0279");
+    shown = d.Frame();
+    EXPECT_EQ(QColor(shown.pixel(200, 310)), mark);
+    EXPECT_EQ(QColor(shown.pixel(384, 200)), mark);
+
     // The default editor of mode 0 draws nothing.
     d.wnd.SetMouseActionMode(0);
     EXPECT_EQ(QColor(d.Frame().pixel(48 * 3, 200)), grey);
