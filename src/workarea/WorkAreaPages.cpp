@@ -2,11 +2,16 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/AccountDlg.h"
+#include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/InformationDlg.h"
 #include "pages/MotionAreaHandler.h"
 #include "pages/MotionDlg.h"
+#include "pages/OsdDlg.h"
 #include "pages/PrivacyAreaHandler.h"
 #include "pages/PrivacyDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -37,6 +42,11 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::Motion: return new CMotionDlg(context.displayRequests, context.parent);
         case PageSlot::Privacy: return new CPrivacyDlg(context.displayRequests, context.parent);
+        case PageSlot::Osd: return new COsdDlg(context.parent);
+        case PageSlot::CameraImage: return new CCameraDlg(context.parent);
+        case PageSlot::Information: return new CInformationDlg(context.parent);
+        case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         default: break;
     }
     QString title;
