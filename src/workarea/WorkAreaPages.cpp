@@ -6,11 +6,13 @@
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/InformationDlg.h"
+#include "pages/LogDlg.h"
 #include "pages/MotionAreaHandler.h"
 #include "pages/MotionDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/PrivacyAreaHandler.h"
 #include "pages/PrivacyDlg.h"
+#include "pages/VideoDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
@@ -42,10 +44,12 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::Motion: return new CMotionDlg(context.displayRequests, context.parent);
         case PageSlot::Privacy: return new CPrivacyDlg(context.displayRequests, context.parent);
+        case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         default: break;
     }
