@@ -5,6 +5,8 @@
 #include "pages/AccountDlg.h"
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/LightDlg.h"
+#include "pages/ScheduleDlg.h"
 #include "pages/InformationDlg.h"
 #include "pages/LogDlg.h"
 #include "pages/MotionAreaHandler.h"
@@ -44,6 +46,8 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
         case PageSlot::Motion: return new CMotionDlg(context.displayRequests, context.parent);
         case PageSlot::Privacy: return new CPrivacyDlg(context.displayRequests, context.parent);
+        case PageSlot::Schedule: return new CScheduleDlg(context.parent);
+        case PageSlot::Light: return new CLightDlg(context.parent);
         case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
