@@ -2,7 +2,9 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/DateTimeDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/NetworkDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -30,6 +32,8 @@ int PageTitleId(PageSlot slot) {
 }
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
+    if (slot == PageSlot::Network) return new CNetworkDlg(context.parent, context.networkChange);
+    if (slot == PageSlot::DateTime) return new CDateTimeDlg(context.parent);
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);
