@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/ui/Window.h"
@@ -31,6 +33,18 @@ void TypeInto(QLineEdit* field, const QString& text) {
     field->selectAll();
     Key(field, Qt::Key_Delete, QString());
     for (QChar c : text) Key(field, 0, QString(c));
+}
+
+// What `w` shows on the screen. On a real display the screen itself is read, so that pictures drawn
+// by OpenGL are in it; without one (offscreen) the widgets render themselves.
+QImage Capture(QWidget* w) {
+    QWidget* top = w->window();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && top->screen()) {
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        QPixmap shot = top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height());
+        if (!shot.isNull()) return shot.toImage();
+    }
+    return w->grab().toImage();
 }
 
 // A window that holds a masked field is the login form.
@@ -104,7 +118,7 @@ void HostDriver::Poll() {
     if (elapsedMs_ > options_.timeoutMs) {
         QString message = QStringLiteral("no live picture within %1 s").arg(options_.timeoutMs / 1000);
         // The window as it was, for whoever looks into why.
-        if (!options_.screenshot.isEmpty() && window_->grab().save(options_.screenshot, "PNG"))
+        if (!options_.screenshot.isEmpty() && Capture(window_).save(options_.screenshot, "PNG"))
             message += QStringLiteral("; the window as it was: %1").arg(options_.screenshot);
         Finish(false, message);
         return;
@@ -117,13 +131,15 @@ void HostDriver::Poll() {
     QWidget* view = LiveView();
     if (!view) {
         previous_ = QImage();
+        movingPolls_ = 0;
         return;
     }
-    QImage now = view->grab().toImage();
-    const bool live = HasPicture(now) && Moving(previous_, now, 0.001);
+    QImage now = Capture(view);
+    // A live picture keeps moving; the view settling after it opens changes only once or twice.
+    movingPolls_ = HasPicture(now) && Moving(previous_, now, 0.001) ? movingPolls_ + 1 : 0;
     previous_ = now;
-    if (!live) return;
-    if (!window_->grab().save(options_.screenshot, "PNG")) {
+    if (movingPolls_ < kMovingPolls) return;
+    if (!Capture(window_).save(options_.screenshot, "PNG")) {
         Finish(false, QStringLiteral("cannot write %1").arg(options_.screenshot));
         return;
     }

@@ -41,6 +41,8 @@ class HostDriver final : public QObject {
     QTimer timer_;
     int elapsedMs_ = 0;
     bool loggedIn_ = false;
+    static constexpr int kMovingPolls = 3;  // polls in a row that must see the view move
     QImage previous_;
+    int movingPolls_ = 0;
     bool finished_ = false;
 };

@@ -3,6 +3,7 @@
 // animation, the player commands, the keyboard rules and tear-down.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -17,6 +18,8 @@
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
+#include "support/SuiteCamSim.h"
+#include "support/UiInput.h"
 #include "ui/NREdit.h"
 #include "ui/SkinButton.h"
 #include "workarea/LogInDlg.h"
@@ -24,6 +27,8 @@
 
 using namespace platform;
 using testsupport::CamSim;
+using testsupport::PressKey;
+using testsupport::TypeText;
 
 namespace {
 
@@ -51,45 +56,15 @@ class EventSink final : public ComObject<IDispatch> {
     }
 };
 
-class BoxRecorder : public IMessageBoxHandler {
-  public:
-    QStringList texts;
-    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
-        texts << text;
-        return IDOK;
-    }
-};
-
-void SendKey(QWidget* w, QEvent::Type type, int key, const QString& text = QString()) {
-    QKeyEvent e(type, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &e);
-}
-void PressKey(QWidget* w, int key, const QString& text = QString()) {
-    SendKey(w, QEvent::KeyPress, key, text);
-    SendKey(w, QEvent::KeyRelease, key, text);
-}
-void Type(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (QChar c : text) PressKey(w, 0, QString(c));
-}
-
 class ControlLifecycleTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        CamSim::Options o;
-        o.rtsp = false;
-        o.http = true;
-        sim_ = new CamSim;
-        ASSERT_TRUE(sim_->Start(o)) << sim_->Error().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
+    using Sim = testsupport::SuiteCamSim<ControlLifecycleTest>;
+    static void SetUpTestSuite() { Sim::Start(); }
+    static void TearDownTestSuite() { Sim::Stop(); }
 
     void SetUp() override {
+        sim_ = Sim::Get();
         ASSERT_TRUE(sim_);
-        SetMessageBoxHandler(&boxes);
         SetTimerScale(0.1);  // event every 50 ms, animation frame every 20 ms
         ComPtr<IClassFactory> factory;
         ASSERT_EQ(DllGetClassObject(&CLSID_ZelkLivePlayer, &IID_IClassFactory, factory.Out()), S_OK);
@@ -119,7 +94,6 @@ class ControlLifecycleTest : public ::testing::Test {
         cp_ = {};
         ole_ = {};
         disp_ = {};
-        SetMessageBoxHandler(nullptr);
         SetTimerScale(1.0);
     }
 
@@ -136,14 +110,14 @@ class ControlLifecycleTest : public ::testing::Test {
     void LogIn(const QString& user, const QString& password) {
         CLogInDlg* form = ctrl->LogInDlg();
         form->UserIdEdit()->clear();
-        Type(form->UserIdEdit(), user);
-        Type(form->PasswordEdit(), password);
+        TypeText(form->UserIdEdit(), user);
+        TypeText(form->PasswordEdit(), password);
         PressKey(form->PasswordEdit(), Qt::Key_Return);
     }
 
-    static CamSim* sim_;
+    CamSim* sim_ = nullptr;
     QWidget page;
-    BoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes;
     EventSink* sink = nullptr;
     CZelkLivePlayerCtrl* ctrl = nullptr;
     ComPtr<IDispatch> disp_;
@@ -151,8 +125,6 @@ class ControlLifecycleTest : public ::testing::Test {
     ComPtr<IOleObject> ole_;
     uint32_t cookie_ = 0;
 };
-
-CamSim* ControlLifecycleTest::sim_ = nullptr;
 
 }  // namespace
 
@@ -263,6 +235,24 @@ TEST_F(ControlLifecycleTest, LogInThroughTheFormOpensAfterTheAnimation) {
     EXPECT_TRUE(work->isVisible());
     EXPECT_EQ(work->CameraHost(), "127.0.0.1");
     EXPECT_EQ(work->Stream(1).address, "rtsp://127.0.0.1:554/hsub");
+    EXPECT_TRUE(work->KeepAliveRunning());
+
+    // Log Out: the camera is told, the form comes back, the page hears 0; a new login opens again.
+    sink->commands.clear();
+    auto* logOut = qobject_cast<QAbstractButton*>(work->Control(WorkAreaDialog::kIdLogOut));
+    ASSERT_NE(logOut, nullptr);
+    logOut->click();
+    ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }, 10000));
+    EXPECT_EQ(sink->commands, std::vector<int32_t>{0});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(work->isVisible());
+    EXPECT_FALSE(ctrl->Opened());
+    bool loggedOut = false;
+    for (const QString& l : sim_->LogLines()) loggedOut |= l.contains("/Account.cgi?logout=***");
+    EXPECT_TRUE(loggedOut);
+    LogIn("admin", "admin1234");
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 15000));
+    EXPECT_TRUE(work->isVisible());
     EXPECT_TRUE(work->KeepAliveRunning());
 }
 
@@ -384,7 +374,7 @@ TEST_F(ControlLifecycleTest, KeyboardRules) {
     PressKey(form->PasswordEdit(), Qt::Key_Tab);
     EXPECT_EQ(form->focusWidget(), form->UserIdEdit());
 
-    Type(form->PasswordEdit(), "a b");
+    TypeText(form->PasswordEdit(), "a b");
     EXPECT_EQ(form->PasswordEdit()->text(), "a b");
     bool clicked = false;
     QObject::connect(form->LogInButton(), &QAbstractButton::clicked, [&] { clicked = true; });

@@ -12,11 +12,15 @@
 #include "control/WindowMessages.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
+#include "support/SuiteCamSim.h"
+#include "support/UiInput.h"
 #include "ui/NREdit.h"
 #include "ui/SkinButton.h"
 #include "workarea/LogInDlg.h"
 
 using testsupport::CamSim;
+using testsupport::PressKey;
+using testsupport::TypeText;
 
 namespace {
 
@@ -32,43 +36,15 @@ class ResultParent : public platform::Window {
     }
 };
 
-class BoxRecorder : public platform::IMessageBoxHandler {
-  public:
-    QStringList texts;
-    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
-        texts << text;
-        return platform::IDOK;
-    }
-};
-
-// Types `text` into `w` key by key, as a user would.
-void Type(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
 class LogInDlgTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        CamSim::Options o;
-        o.rtsp = false;
-        o.http = true;
-        sim_ = new CamSim;
-        ASSERT_TRUE(sim_->Start(o)) << sim_->Error().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
+    using Sim = testsupport::SuiteCamSim<LogInDlgTest>;
+    static void SetUpTestSuite() { Sim::Start(); }
+    static void TearDownTestSuite() { Sim::Stop(); }
     void SetUp() override {
+        sim_ = Sim::Get();
         ASSERT_TRUE(sim_);
         sim_->ClearScripts();
-        platform::SetMessageBoxHandler(&boxes);
         parent.resize(600, 400);
         dlg = std::make_unique<CLogInDlg>(&parent);
         dlg->CreateModeless();
@@ -79,7 +55,6 @@ class LogInDlgTest : public ::testing::Test {
     }
     void TearDown() override {
         dlg.reset();
-        platform::SetMessageBoxHandler(nullptr);
         platform::SetTimerScale(1.0);
         sim_->ClearScripts();
     }
@@ -97,8 +72,8 @@ class LogInDlgTest : public ::testing::Test {
     }
     void Credentials(const QString& user, const QString& password) {
         dlg->UserIdEdit()->clear();
-        Type(dlg->UserIdEdit(), user);
-        Type(dlg->PasswordEdit(), password);
+        TypeText(dlg->UserIdEdit(), user);
+        TypeText(dlg->PasswordEdit(), password);
     }
     void PressLogIn() { dlg->LogInButton()->click(); }
     bool WaitResults(size_t n, int ms = 15000) {
@@ -106,14 +81,12 @@ class LogInDlgTest : public ::testing::Test {
     }
     void SetStore(const QByteArray& json) { ASSERT_EQ(sim_->Control("/_camsim/cgi/set", json), "ok"); }
 
-    static CamSim* sim_;
+    CamSim* sim_ = nullptr;
     ResultParent parent;
-    BoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes;
     std::unique_ptr<CLogInDlg> dlg;
     qsizetype logStart = 0;
 };
-
-CamSim* LogInDlgTest::sim_ = nullptr;
 
 }  // namespace
 
@@ -254,7 +227,7 @@ TEST_F(LogInDlgTest, SecondPressWhileWaitingDoesNothing) {
     ASSERT_TRUE(sim_->Script(R"({"prefix": "/Account.cgi", "action": "delay", "ms": 500})"));
     Credentials("admin", "admin1234");
     PressLogIn();
-    Type(dlg->PasswordEdit(), "admin1234");
+    TypeText(dlg->PasswordEdit(), "admin1234");
     PressLogIn();
     ASSERT_TRUE(WaitResults(2));
     platform::PumpFor(200);
@@ -298,9 +271,9 @@ TEST_F(LogInDlgTest, FieldsAndFocusRing) {
     dlg->SetAddress("cam.local", 0);
     EXPECT_EQ(dlg->AddressEdit()->text(), "cam.local");
     EXPECT_EQ(dlg->PortEdit()->text(), "80");
-    Type(dlg->UserIdEdit(), "ad&min");
+    TypeText(dlg->UserIdEdit(), "ad&min");
     EXPECT_EQ(dlg->UserIdEdit()->text(), "admin");
-    Type(dlg->PasswordEdit(), "a b");
+    TypeText(dlg->PasswordEdit(), "a b");
     EXPECT_EQ(dlg->PasswordEdit()->text(), "a b");
     dlg->SetAddress("cam.local", 8080);
     EXPECT_EQ(dlg->PortEdit()->text(), "8080");
