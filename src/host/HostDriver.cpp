@@ -47,10 +47,11 @@ QImage Capture(QWidget* w) {
     return w->grab().toImage();
 }
 
-// A window that holds a masked field is the login form.
+// A window that shows a masked field is the login form (the work area's hidden set-up pages hold
+// masked fields of their own).
 bool IsLogInForm(QWidget* w) {
     for (QLineEdit* e : w->findChildren<QLineEdit*>())
-        if (e->echoMode() == QLineEdit::Password) return true;
+        if (e->echoMode() == QLineEdit::Password && e->isVisibleTo(w)) return true;
     return false;
 }
 
