@@ -47,8 +47,8 @@ QImage Capture(QWidget* w) {
     return w->grab().toImage();
 }
 
-// A window that shows a masked field is the login form (the work area's hidden set-up pages hold
-// masked fields of their own).
+// A window that shows a masked field is the login form (the work area's hidden accounts page holds
+// masked fields too).
 bool IsLogInForm(QWidget* w) {
     for (QLineEdit* e : w->findChildren<QLineEdit*>())
         if (e->echoMode() == QLineEdit::Password && e->isVisibleTo(w)) return true;

@@ -12,6 +12,7 @@
 #include "workarea/WorkAreaTypes.h"
 
 class CCgiCommand;
+class IAviPlaybackHandler;
 class QWidget;
 
 class IVideoPage {
@@ -109,6 +110,8 @@ public:
     virtual void SetFileList(QStringList files, CCgiCommand* command) = 0;
     virtual void EnableControls(int sdCard) = 0;
     virtual void ClearList() = 0;
+    // The playback page's handler for Play and Save, given once both pages exist.
+    virtual void SetPlaybackHandler(IAviPlaybackHandler* handler) = 0;
 };
 
 class IPlaybackPage {
@@ -116,6 +119,8 @@ public:
     virtual ~IPlaybackPage() = default;
     // The camera host (at most 259 characters) and HTTP port the recordings are downloaded from.
     virtual void SetCameraAddress(const QString& host, int port) = 0;
+    // What the recording list hands its Play and Save requests to.
+    virtual IAviPlaybackHandler* PlaybackHandler() = 0;
 };
 
 // The page slots of the work area.

@@ -88,6 +88,8 @@ bool WorkAreaDialog::OnInitDialog() {
         page->hide();
         pages_[i].reset(page);
     }
+    if (auto* list = PageAs<IPlaybackListPage>(PageSlot::PlaybackList))
+        if (auto* playback = PageAs<IPlaybackPage>(PageSlot::Playback)) list->SetPlaybackHandler(playback->PlaybackHandler());
 
     frame_->show();
 

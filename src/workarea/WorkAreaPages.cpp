@@ -2,9 +2,18 @@
 // and the connection counter.
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "pages/AccountDlg.h"
+#include "pages/CameraDlg.h"
 #include "pages/DateTimeDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/LightDlg.h"
+#include "pages/ScheduleDlg.h"
+#include "pages/InformationDlg.h"
+#include "pages/LogDlg.h"
 #include "pages/NetworkDlg.h"
+#include "pages/OsdDlg.h"
+#include "pages/VideoDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -32,8 +41,20 @@ int PageTitleId(PageSlot slot) {
 }
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
-    if (slot == PageSlot::Network) return new CNetworkDlg(context.parent, context.networkChange);
-    if (slot == PageSlot::DateTime) return new CDateTimeDlg(context.parent);
+    switch (slot) {
+        case PageSlot::Schedule: return new CScheduleDlg(context.parent);
+        case PageSlot::Network: return new CNetworkDlg(context.parent, context.networkChange);
+        case PageSlot::DateTime: return new CDateTimeDlg(context.parent);
+        case PageSlot::Light: return new CLightDlg(context.parent);
+        case PageSlot::Video: return new CVideoDlg(context.parent);
+        case PageSlot::Osd: return new COsdDlg(context.parent);
+        case PageSlot::CameraImage: return new CCameraDlg(context.parent);
+        case PageSlot::Information: return new CInformationDlg(context.parent);
+        case PageSlot::Account: return new CAccountDlg(context.parent);
+        case PageSlot::Log: return new CLogDlg(context.parent);
+        case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        default: break;
+    }
     QString title;
     LoadLangString(title, PageTitleId(slot));
     return new CEmptyPage(context.parent, title);

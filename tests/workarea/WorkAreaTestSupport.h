@@ -83,6 +83,8 @@ public:
     void EnableControls(int sd) override { Note("EnableControls", nullptr), log_->sdCard = sd; }
     void ClearList() override { Note("ClearList", nullptr); }
     void SetCameraAddress(const QString&, int) override { Note("SetCameraAddress", nullptr); }
+    void SetPlaybackHandler(IAviPlaybackHandler*) override {}
+    IAviPlaybackHandler* PlaybackHandler() override { return nullptr; }
 
 private:
     void Note(const char* call, CCgiCommand* c) {
