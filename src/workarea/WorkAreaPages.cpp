@@ -13,8 +13,9 @@
 #include "pages/NetworkDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/VideoDlg.h"
-#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "recordings/PlaybackDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -53,6 +54,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
     }
     QString title;
