@@ -41,6 +41,7 @@ StaticText* CCameraPageBase::AddText(int id, const QString& text) {
     auto* label = new StaticText(this, id, text);
     label->setFont(g_SkinFont);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setAutoFillBackground(false);  // on the page's own background
     return label;
 }
 

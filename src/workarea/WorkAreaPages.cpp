@@ -6,12 +6,15 @@
 #include "pages/AdvanceDlg.h"
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
+#include "pages/LightDlg.h"
+#include "pages/ScheduleDlg.h"
 #include "pages/InformationDlg.h"
 #include "pages/LogDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/VideoDlg.h"
-#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "recordings/PlaybackDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -39,6 +42,8 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Schedule: return new CScheduleDlg(context.parent);
+        case PageSlot::Light: return new CLightDlg(context.parent);
         case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
         case PageSlot::CameraImage: return new CCameraDlg(context.parent);
@@ -47,6 +52,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::Advance: return new CAdvanceDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
     }
     QString title;
