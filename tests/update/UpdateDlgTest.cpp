@@ -127,8 +127,10 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
             lockedDuringUpload = lockedDuringUpload || area_.Count(WM_WORKAREA_LOCK) > 0;
             if (positions.empty() || positions.back() != page_->Progress()->GetPos())
                 positions.push_back(page_->Progress()->GetPos());
-            page_->OnFactoryDefault();  // nothing while updating
-            factoryIgnored = factoryIgnored && page_->Updating();
+            if (page_->Updating()) {
+                page_->OnFactoryDefault();  // nothing while updating
+                factoryIgnored = factoryIgnored && page_->Updating();
+            }
         }
         if (CWaitDlg* c = page_->CountdownDialog()) {
             if (countdownTexts.isEmpty() || countdownTexts.last() != c->message) countdownTexts << c->message;
