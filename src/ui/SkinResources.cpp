@@ -263,7 +263,8 @@ std::time_t GetDateOnly(std::time_t t) {
 }
 
 void DumpChildLayout(QWidget* dialog) {
-    if (!dialog) return;
+    // Debugger output: written only while ZELK_DEBUG_OUTPUT is set, so that pages stay quiet otherwise.
+    if (!dialog || qEnvironmentVariableIsEmpty("ZELK_DEBUG_OUTPUT")) return;
     const QObjectList& kids = dialog->children();
     // Qt keeps children bottom first; the dump goes from the top of the Z order down.
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {

@@ -26,6 +26,8 @@ class CNRSliderCtrl;
 class CImgDlg;
 class TwoMotorCtrlDlg;
 class DispWnd;
+class MotionAreaHandler;
+class PrivacyAreaHandler;
 
 class WorkAreaDialog : public platform::Window, public IDispWndRequestHandler, public INetworkInfoChange {
 public:
@@ -131,6 +133,11 @@ public:
     QWidget* EmptyPage() const { return emptyPage_.get(); }
     QWidget* Control(int id) const;
     DispWnd* Display(int i) const { return displays_[i].get(); }
+    // Display 0's area editors (null before display 0 exists).
+    MotionAreaHandler* MotionArea() const { return motionArea_; }
+    PrivacyAreaHandler* PrivacyArea() const { return privacyArea_; }
+    const MotionInfo& Motion() const { return motion_; }
+    const PrivacyInfo& Privacy() const { return privacy_; }
     CImgDlg* ZoomPanel() const { return zoomPanel_.get(); }
     TwoMotorCtrlDlg* PtzPanel() const { return ptzPanel_.get(); }
     QString CounterText() const;
@@ -195,6 +202,9 @@ private:
     int digitalZoomOn_ = 0;
     int ptzOn_ = 0;
     std::unique_ptr<DispWnd> displays_[2];
+    // Display 0's editors, owned by the display window.
+    MotionAreaHandler* motionArea_ = nullptr;
+    PrivacyAreaHandler* privacyArea_ = nullptr;
     std::unique_ptr<CNRStatic> streamCaptions_[2];
     int mode_ = 0;
     int previousMode_ = 0;

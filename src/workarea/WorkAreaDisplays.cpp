@@ -9,6 +9,8 @@
 #include "media/DispWnd.h"
 #include "net/SplitUrl.h"
 #include "pages/ImgDlg.h"
+#include "pages/MotionAreaHandler.h"
+#include "pages/PrivacyAreaHandler.h"
 #include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "platform/Settings.h"
@@ -98,6 +100,15 @@ void WorkAreaDialog::ShowDisplay(int index, int stream, const Rect* rect) {
     if (!d) {
         auto w = std::make_unique<DispWnd>();
         if (!w->Create(this, this)) return;  // the slot stays empty
+        if (index == 0) {
+            // Display 0 carries the motion-area and privacy-area editors of the two set-up pages.
+            auto motion = std::make_unique<MotionAreaHandler>(w.get());
+            auto privacy = std::make_unique<PrivacyAreaHandler>(w.get());
+            motionArea_ = motion.get();
+            privacyArea_ = privacy.get();
+            w->SetMouseActionHandler(1, std::move(motion));
+            w->SetMouseActionHandler(2, std::move(privacy));
+        }
         d = std::move(w);
     } else if (d->IsConnected() && d->StreamIndex() != stream) {
         d->Disconnect(1);
@@ -429,11 +440,47 @@ void WorkAreaDialog::OnNetworkInfoChange(const QString& oldIp, const QString& ne
     }
 }
 
-int WorkAreaDialog::GetMotionArea(int*, int*, int*, int*) {
-    // The motion-area editor is installed by the motion page; without it there is no selection.
-    return 0;
+int WorkAreaDialog::GetMotionArea(int* c1, int* r1, int* c2, int* r2) {
+    if (!displays_[0] || !motionArea_) return 0;
+    int v[4];
+    motionArea_->GetCells(&v[0], &v[1], &v[2], &v[3]);
+    if (v[0] == -1) return 0;  // nothing selected
+    int* out[4] = {c1, r1, c2, r2};
+    for (int i = 0; i < 4; ++i) {
+        if (out[i]) *out[i] = v[i];
+        motion_.block[i] = v[i];
+    }
+    return 1;
 }
-int WorkAreaDialog::ClearMotionArea() { return 0; }
-int WorkAreaDialog::GetPrivacyArea(int*, int*, int*, int*) { return 0; }
-int WorkAreaDialog::ClearPrivacyArea() { return 0; }
-int WorkAreaDialog::SetPrivacyColor(const QString&) { return 0; }
+
+int WorkAreaDialog::ClearMotionArea() {
+    if (!displays_[0] || !motionArea_) return 0;
+    motionArea_->SetAreaFromString(QStringLiteral("aaaa"));
+    return 1;
+}
+
+int WorkAreaDialog::GetPrivacyArea(int* a, int* b, int* c, int* d) {
+    if (!displays_[0] || !privacyArea_) return 0;
+    // The editor's order is left, right, top, bottom; the record's left, top, right, bottom.
+    int left = 0, right = 0, top = 0, bottom = 0;
+    privacyArea_->GetArea(&left, &right, &top, &bottom);
+    const int v[4] = {left, top, right, bottom};
+    int* out[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+        if (out[i]) *out[i] = v[i];
+        privacy_.size[i] = v[i];
+    }
+    return 1;
+}
+
+int WorkAreaDialog::ClearPrivacyArea() {
+    if (!displays_[0] || !privacyArea_) return 0;
+    privacyArea_->ClearArea();
+    return 1;
+}
+
+int WorkAreaDialog::SetPrivacyColor(const QString& colour) {
+    if (!displays_[0] || !privacyArea_) return 0;
+    privacyArea_->SetColor(colour);
+    return 1;
+}

@@ -9,10 +9,15 @@
 #include "pages/ScheduleDlg.h"
 #include "pages/InformationDlg.h"
 #include "pages/LogDlg.h"
+#include "pages/MotionAreaHandler.h"
+#include "pages/MotionDlg.h"
 #include "pages/OsdDlg.h"
+#include "pages/PrivacyAreaHandler.h"
+#include "pages/PrivacyDlg.h"
 #include "pages/VideoDlg.h"
-#include "recordings/PlaybackListDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "recordings/PlaybackDlg.h"
+#include "recordings/PlaybackListDlg.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -40,6 +45,8 @@ int PageTitleId(PageSlot slot) {
 
 QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
     switch (slot) {
+        case PageSlot::Motion: return new CMotionDlg(context.displayRequests, context.parent);
+        case PageSlot::Privacy: return new CPrivacyDlg(context.displayRequests, context.parent);
         case PageSlot::Schedule: return new CScheduleDlg(context.parent);
         case PageSlot::Light: return new CLightDlg(context.parent);
         case PageSlot::Video: return new CVideoDlg(context.parent);
@@ -49,6 +56,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::Log: return new CLogDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
+        case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
     }
     QString title;
@@ -176,6 +184,14 @@ void WorkAreaDialog::ShowPage(int mode, int prevCamera, int curCamera, int prevS
 void WorkAreaDialog::OnCgiReply(Message& msg) {
     const int kind = static_cast<int>(msg.wParam);
     if (kind < 0 || kind >= kCgiReplyKindCount) return;
+    // The camera answers a setter with the keys it set, and such an answer resets its group's record to
+    // those keys. A motion or privacy reply that no list request waits for (its bit is still set) is the
+    // answer to the page's Apply: taken as the group, it would move the editor's selection to cell 0 or
+    // switch the mask off. The page shows the camera's values again at its next request.
+    if ((kind == CGI_MOTION || kind == CGI_PRIVACY) && (arrived_ & Bit(kind))) {
+        msg.payload.reset();
+        return;
+    }
     auto take = [&msg](auto& target) {
         using T = std::remove_reference_t<decltype(target)>;
         if (T* v = msg.PayloadAs<T>()) target = *v;
@@ -326,11 +342,17 @@ int WorkAreaDialog::DistributeGroups(int mode, int cameraPage, int setupPage) {
                 break;
             case kSetupMotion:
                 if (has({CGI_MOTION})) {
+                    if (displays_[0] && motionArea_)
+                        motionArea_->SetArea(motion_.block[0], motion_.block[1], motion_.block[2], motion_.block[3]);
                     if (auto* p = PageAs<IMotionPage>(PageSlot::Motion)) p->SetMotionInfo(motion_, c);
                 }
                 break;
             case kSetupPrivacy:
                 if (has({CGI_PRIVACY})) {
+                    if (displays_[0] && privacyArea_) {
+                        privacyArea_->SetColor(privacy_.color.Str());
+                        privacyArea_->SetArea(privacy_.size[0], privacy_.size[2], privacy_.size[1], privacy_.size[3]);
+                    }
                     if (auto* p = PageAs<IPrivacyPage>(PageSlot::Privacy)) p->SetPrivacyInfo(privacy_, c);
                 }
                 break;

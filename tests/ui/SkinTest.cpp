@@ -117,10 +117,17 @@ TEST(Skin, LayoutTablesSkipMissingControls) {
     ApplyLayoutTable(&dlg, rows, 3);
     EXPECT_EQ(a->geometry(), QRect(5, 6, 50, 24));
     EXPECT_EQ(b->geometry(), QRect(18, 68, 130, 24));
-    // The dump writes the same rows back, top of the Z order first.
+    // The dump is debugger output: nothing unless asked for, then the same rows back, top of the Z order
+    // first.
     ::testing::internal::CaptureStderr();
     DumpChildLayout(&dlg);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "{12, 18, 68, 148, 92},\n{10, 5, 6, 55, 30},\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    qputenv("ZELK_DEBUG_OUTPUT", "1");
+    ::testing::internal::CaptureStderr();
+    DumpChildLayout(&dlg);
+    std::string dump = ::testing::internal::GetCapturedStderr();
+    qunsetenv("ZELK_DEBUG_OUTPUT");
+    EXPECT_EQ(dump, "{12, 18, 68, 148, 92},\n{10, 5, 6, 55, 30},\n");
 }
 
 TEST(Skin, BusyStatePushesTheWaitCursorOnce) {

@@ -48,7 +48,8 @@ TEST(StringTables, SameIdsInEveryLanguageButTheStatedExceptions) {
     std::set<int> en = IdsOf(1033), ko = IdsOf(1042), ru = IdsOf(1049);
     ASSERT_GT(en.size(), 200u);
     for (int id : en) {
-        bool inRange = (id >= 100 && id <= 102) || (id >= 1900 && id <= 1903) || (id >= 2001 && id <= 2337);
+        // From 2338 on: texts the pages add beside the original tables.
+        bool inRange = (id >= 100 && id <= 102) || (id >= 1900 && id <= 1903) || (id >= 2001 && id <= 2399);
         EXPECT_TRUE(inRange) << id;
     }
     EXPECT_EQ(en, ru);

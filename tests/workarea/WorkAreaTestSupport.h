@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiTestSupport.h"
@@ -144,6 +145,7 @@ protected:
         platform::SetTimerScale(100.0);
         work = std::make_unique<WorkAreaDialog>(&control);
         work->SetPageFactory([this](PageSlot slot, const PageContext& c) -> QWidget* {
+            if (realPages.count(slot)) return CreateDefaultPage(slot, c);
             return new FakePage(c.parent, &fills[slot]);
         });
         ASSERT_TRUE(work->Create(host.get()));
@@ -226,6 +228,7 @@ protected:
     std::unique_ptr<platform::Window> host;
     std::unique_ptr<WorkAreaDialog> work;
     std::map<PageSlot, FillLog> fills;
+    std::set<PageSlot> realPages;  // slots that get the real page instead of a fake
     int logMark = 0;
 };
 
