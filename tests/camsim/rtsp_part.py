@@ -94,6 +94,9 @@ def add_arguments(parser):
 
 def _client_connected(log):
     def on_client(_server, client):
+        # Over TCP the server would drop packets once a slow reader's send queue is full; the
+        # simulator's TCP streams lose nothing, as the transport promises (the sender waits instead).
+        client.set_property("drop-backlog", False)
         def on_request(_client, ctx, what):
             text = "%s %s" % (what, ctx.uri.get_request_uri() if ctx.uri else "")
             if what == "SETUP":
@@ -129,6 +132,24 @@ def _wait_for_segments(_client, ctx):
     if not ready:
         sys.stderr.write("camsim: PLAY answered before every stream ran\n")
     return GstRtsp.RTSPStatusCode.OK
+
+
+def _refuse_seeking(_pad, info):
+    query = info.get_query()
+    if query is not None and query.type == Gst.QueryType.SEEKING:
+        return Gst.PadProbeReturn.HANDLED  # answered as created: not seekable
+    return Gst.PadProbeReturn.OK
+
+
+def _not_seekable(_factory, media):
+    """A camera's stream cannot be sought. Were the media seekable, the server would answer a PLAY
+    with a range by a flushing seek, which drops every stream's segment, and then read the streams'
+    rates before a live stream has pushed the next one (the server aborts on that)."""
+    bin_ = media.get_element()
+    n = 0
+    while (pay := bin_.get_by_name("pay%d" % n)) is not None:
+        pay.get_static_pad("src").add_probe(Gst.PadProbeType.QUERY_UPSTREAM, _refuse_seeking)
+        n += 1
 
 
 class _MountAuth(GstRtspServer.RTSPAuth):
@@ -182,6 +203,7 @@ def start(args, log):
         factory.add_role_from_structure(_role("user"))
         if path != "/test/auth":
             factory.add_role_from_structure(_role("anonymous"))
+        factory.connect("media-configure", _not_seekable)
         table.add_factory(path, factory)
     server.connect("client-connected", _client_connected(log))
 

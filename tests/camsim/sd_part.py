@@ -27,17 +27,16 @@ def add_arguments(parser):
     parser.add_argument("--sd-dir", default="", help="folder with EVENT/ and CONT/ recordings")
 
 
-def _take_fault():
-    with _lock:
-        if not _faults:
-            return None
-        f = _faults[0]
-        count = f.get("count", 1)
-        if count > 0:
-            f["count"] = count - 1
-            if f["count"] == 0:
-                _faults.pop(0)
-        return dict(f)
+def _take_fault_locked():
+    if not _faults:
+        return None
+    f = _faults[0]
+    count = f.get("count", 1)
+    if count > 0:
+        f["count"] = count - 1
+        if f["count"] == 0:
+            _faults.pop(0)
+    return dict(f)
 
 
 def _head(status, reason, length, extra=b""):
@@ -50,19 +49,22 @@ def _head(status, reason, length, extra=b""):
 
 def _serve(req):
     log = _state["log"]
-    with _lock:
-        _requests.append((req.head + b"\r\n\r\n" + req.body_prefix).decode("latin-1"))
-    log.write("SD", "%s %s %s" % (req.method, req.target, req.version))
     folder = "EVENT" if req.path.startswith("/SD/EVENT/") else "CONT"
     name = req.path.split("/", 3)[3] if req.path.count("/") >= 3 else ""
     path = os.path.join(_state["dir"], folder, name)
     valid = name and "/" not in name and name not in (".", "..") and _state["dir"]
-    if req.method != "GET" or not valid or not os.path.isfile(path):
+    found = req.method == "GET" and valid and os.path.isfile(path)
+    # A fault goes to the requests in the order they are recorded: a test that has seen its request
+    # in the list knows which fault that request got, however the handler threads run.
+    with _lock:
+        _requests.append((req.head + b"\r\n\r\n" + req.body_prefix).decode("latin-1"))
+        fault = (_take_fault_locked() if found else None) or {}
+    log.write("SD", "%s %s %s" % (req.method, req.target, req.version))
+    if not found:
         return http_part.Response("<html><body>404 Not Found</body></html>", 404, "Not Found")
     with open(path, "rb") as f:
         body = f.read()
 
-    fault = _take_fault() or {}
     kind = fault.get("fault")
     conn = req.conn
     try:

@@ -274,7 +274,8 @@ TEST(DispWndFullScreen, DoubleClickTogglesAndRestoresParentAndPlace) {
 TEST(DispWndLive, ShowsTheStreamAndReconnectsOverTcpAfterALoss) {
     CamSim sim;
     ASSERT_TRUE(sim.Start()) << sim.Error().toStdString();
-    CRtspCtrl::SetTimeoutForTesting(1500);
+    // The reader keeps its usual silence timeout: a shorter one takes a stall of a loaded machine for
+    // a loss, and the window would reconnect over TCP before the test looks.
     Window w;
     QString url = sim.RtspUrl("/h264");
     ASSERT_EQ(w.wnd.Connect(0, url, "", "", 0), 1);  // UDP first
@@ -294,7 +295,6 @@ TEST(DispWndLive, ShowsTheStreamAndReconnectsOverTcpAfterALoss) {
     ASSERT_TRUE(sim.Restart());
     uint64_t drawnBefore = w.wnd.FramesDrawn();
     ASSERT_TRUE(platform::PumpUntil([&] { return w.wnd.FramesDrawn() >= drawnBefore + 10; }, 30000));
-    CRtspCtrl::SetTimeoutForTesting(10000);
     EXPECT_EQ(w.wnd.TcpFlag(), 1);
     QStringList setups = sim.LogLines().filter("SETUP");
     ASSERT_FALSE(setups.isEmpty());

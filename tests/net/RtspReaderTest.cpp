@@ -106,8 +106,15 @@ TEST_F(RtspReader, VideoAndAudioOverTcpAndUdp) {
         SCOPED_TRACE(std::string(c.mount) + (c.tcp ? " tcp" : " udp"));
         Owner owner;
         auto holder = OpenReader(owner, sim_->RtspUrl(c.mount), c.tcp);
+        // Over UDP a loaded machine can lose the first key frame; the next comes within a second.
+        auto sawVideoKey = [&] {
+            for (const auto& p : owner.Snapshot())
+                if (p.kind == c.video && p.key == 1) return true;
+            return false;
+        };
         ASSERT_TRUE(platform::PumpUntil(
-            [&] { return owner.CountKind(c.video) >= 10 && owner.CountKind(c.audio) >= 5; }, 20000));
+            [&] { return owner.CountKind(c.video) >= 10 && owner.CountKind(c.audio) >= 5 && sawVideoKey(); },
+            20000));
         holder.reset();  // stops and joins
         auto packets = owner.Snapshot();
         bool sawKey = false;

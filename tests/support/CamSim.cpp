@@ -72,9 +72,14 @@ CamSim::~CamSim() {
 bool CamSim::Start(const Options& options) {
     Stop();
     options_ = options;
-    rtspPort_ = options.rtsp ? FreePort() : 0;
-    httpPort_ = options.http ? FreePort() : 0;
-    return Launch();
+    // A port found free can be taken by another test's simulator before this one listens on it: the
+    // simulator then ends at once, and gets fresh ports.
+    for (int attempt = 0;; ++attempt) {
+        rtspPort_ = options.rtsp ? FreePort() : 0;
+        httpPort_ = options.http ? FreePort() : 0;
+        if (Launch()) return true;
+        if (!exitedEarly_ || attempt == 2) return false;
+    }
 }
 
 bool CamSim::Restart() {
@@ -105,10 +110,14 @@ bool CamSim::Launch() {
     QElapsedTimer timer;
     timer.start();
     QByteArray out;
+    exitedEarly_ = false;
     while (timer.elapsed() < 30000) {
         if (process_->waitForReadyRead(200)) out += process_->readAllStandardOutput();
         if (out.contains("READY")) return true;
-        if (process_->state() == QProcess::NotRunning) break;
+        if (process_->state() == QProcess::NotRunning) {
+            exitedEarly_ = true;
+            break;
+        }
     }
     error_ = "camsim did not get ready; output: " + QString::fromUtf8(out);
     Stop();

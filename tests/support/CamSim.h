@@ -58,6 +58,7 @@ private:
     QString logPath_;
     QString error_;
     QString tempDir_;
+    bool exitedEarly_ = false;  // the last launch ended before it was ready (e.g. a port was taken)
 };
 
 }  // namespace testsupport

@@ -109,6 +109,14 @@ protected:
         return u;
     }
     static QJsonArray Records() { return QJsonDocument::fromJson(sim_->Control("/_camsim/updates")).array(); }
+    // The uploader reads nothing from the camera, so its Done can come before the simulator has
+    // taken the last request apart: the records once there are `count` of them (or what there is
+    // after a bounded wait).
+    static QJsonArray RecordsOnce(int count) {
+        QJsonArray recs;
+        platform::PumpUntil([&] { return (recs = Records()).size() >= count; }, 30000);
+        return recs;
+    }
 
     static CamSim* sim_;
     QTemporaryDir dir_;
@@ -207,7 +215,7 @@ TEST_F(NRUpdaterTest, UploadsEveryPresentEntryAsTheCameraReadsIt) {
         ASSERT_TRUE(sink_.WaitFinal());
         ExpectProgressWellFormed(sink_.got, reinterpret_cast<uintptr_t>(u.get()), UpdateProgress::Done);
 
-        QJsonArray recs = Records();
+        QJsonArray recs = RecordsOnce(before + int(c.fileidx.size()));
         ASSERT_EQ(recs.size() - before, int(c.fileidx.size()));
         size_t k = 0;
         for (const auto& e : c.entries) {
