@@ -3,6 +3,7 @@
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "pages/AccountDlg.h"
+#include "pages/AdvanceDlg.h"
 #include "pages/CameraDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/LightDlg.h"
@@ -55,6 +56,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Information: return new CInformationDlg(context.parent);
         case PageSlot::Account: return new CAccountDlg(context.parent);
         case PageSlot::Log: return new CLogDlg(context.parent);
+        case PageSlot::Advance: return new CAdvanceDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         case PageSlot::Playback: return new PlaybackDlg(context.parent);
         default: break;
