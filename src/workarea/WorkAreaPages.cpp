@@ -23,6 +23,7 @@
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
 #include "ui/SkinResources.h"
+#include "update/UpdateDlg.h"
 #include "workarea/WorkAreaDialog.h"
 
 using namespace platform;
@@ -59,6 +60,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Advance: return new CAdvanceDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         case PageSlot::Playback: return new PlaybackDlg(context.parent);
+        case PageSlot::Update: return new CUpdateDlg(context.parent);
         default: break;
     }
     QString title;
