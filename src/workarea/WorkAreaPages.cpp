@@ -5,6 +5,7 @@
 #include "pages/AccountDlg.h"
 #include "pages/AdvanceDlg.h"
 #include "pages/CameraDlg.h"
+#include "pages/DateTimeDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/LightDlg.h"
 #include "pages/ScheduleDlg.h"
@@ -12,6 +13,7 @@
 #include "pages/LogDlg.h"
 #include "pages/MotionAreaHandler.h"
 #include "pages/MotionDlg.h"
+#include "pages/NetworkDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/PrivacyAreaHandler.h"
 #include "pages/PrivacyDlg.h"
@@ -50,6 +52,8 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Motion: return new CMotionDlg(context.displayRequests, context.parent);
         case PageSlot::Privacy: return new CPrivacyDlg(context.displayRequests, context.parent);
         case PageSlot::Schedule: return new CScheduleDlg(context.parent);
+        case PageSlot::Network: return new CNetworkDlg(context.parent, context.networkChange);
+        case PageSlot::DateTime: return new CDateTimeDlg(context.parent);
         case PageSlot::Light: return new CLightDlg(context.parent);
         case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
