@@ -5,6 +5,7 @@
 #include "pages/AccountDlg.h"
 #include "pages/AdvanceDlg.h"
 #include "pages/CameraDlg.h"
+#include "pages/DateTimeDlg.h"
 #include "pages/EmptyPage.h"
 #include "pages/LightDlg.h"
 #include "pages/ScheduleDlg.h"
@@ -12,6 +13,7 @@
 #include "pages/LogDlg.h"
 #include "pages/MotionAreaHandler.h"
 #include "pages/MotionDlg.h"
+#include "pages/NetworkDlg.h"
 #include "pages/OsdDlg.h"
 #include "pages/PrivacyAreaHandler.h"
 #include "pages/PrivacyDlg.h"
@@ -23,6 +25,7 @@
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
 #include "ui/SkinResources.h"
+#include "update/UpdateDlg.h"
 #include "workarea/WorkAreaDialog.h"
 
 using namespace platform;
@@ -49,6 +52,8 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Motion: return new CMotionDlg(context.displayRequests, context.parent);
         case PageSlot::Privacy: return new CPrivacyDlg(context.displayRequests, context.parent);
         case PageSlot::Schedule: return new CScheduleDlg(context.parent);
+        case PageSlot::Network: return new CNetworkDlg(context.parent, context.networkChange);
+        case PageSlot::DateTime: return new CDateTimeDlg(context.parent);
         case PageSlot::Light: return new CLightDlg(context.parent);
         case PageSlot::Video: return new CVideoDlg(context.parent);
         case PageSlot::Osd: return new COsdDlg(context.parent);
@@ -59,6 +64,7 @@ QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context) {
         case PageSlot::Advance: return new CAdvanceDlg(context.parent);
         case PageSlot::PlaybackList: return new PlaybackListDlg(context.parent);
         case PageSlot::Playback: return new PlaybackDlg(context.parent);
+        case PageSlot::Update: return new CUpdateDlg(context.parent);
         default: break;
     }
     QString title;

@@ -1,0 +1,232 @@
+// The date and time page: the fill from the camera's record, the running clock, the PC's UTC offset,
+// and what Apply sends in each mode, against the camera simulator.
+#include <cstdlib>
+#include <ctime>
+
+#include "pages/NetworkTestHost.h"
+#include "platform/Tick.h"
+#include "platform/ui/DateTimePicker.h"
+#include "ui/NRCheckButton.h"
+#include "ui/NRComboBox.h"
+#include "ui/NRDateCtrl.h"
+#include "ui/NREdit.h"
+#include "ui/NRTimeCtrl.h"
+
+using namespace pagetest;
+using D = CDateTimeDlg;
+
+namespace {
+
+// Sets the process's time zone for one scope.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* tz) {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+std::time_t Utc(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s;
+    return timegm(&tm);
+}
+
+class DateTimePageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        if (HasFatalFailure()) return;
+        page = new CDateTimeDlg(host.get());
+        host->dateTime = page;
+        page->setGeometry(0, 0, 1000, 700);
+        page->show();
+        Store(R"({"systemtime": {"curtime": "2014.1.1.12.0.0", "timezone": "-5", "gettimemode": "1",
+                 "datefmt": "dmy", "timefmt": "24h", "sntpserver": "pool.ntp.org"}})");
+    }
+    template <class T>
+    T* Item(int id) { return dynamic_cast<T*>(platform::GetDlgItem(page, id)); }
+    CNRCheckButton* Radio(int mode) { return Item<CNRCheckButton>(D::kFirstModeId + mode); }
+    // A user's choice in a combo: the selection, then the notification the combo sends.
+    void Choose(int id, int index) {
+        auto* c = Item<CNRComboBox>(id);
+        c->SetCurSel(index);
+        platform::NotifyParent(c, platform::CBN_SELCHANGE);
+    }
+    void PickDate(int y, int m, int d) {
+        platform::NMDATETIMECHANGE nm;
+        nm.code = platform::DTN_DATETIMECHANGE;
+        nm.st.wYear = static_cast<uint16_t>(y), nm.st.wMonth = static_cast<uint16_t>(m), nm.st.wDay = static_cast<uint16_t>(d);
+        auto* date = Item<CNRDateCtrl>(D::kIdDate);
+        date->SetTime(QDateTime(QDate(y, m, d), QTime(0, 0)));
+        platform::SendNotifyToParent(date, nm);
+    }
+    void Apply() {
+        const int reloads = host->reloads;
+        Mark();
+        Item<QAbstractButton>(D::kApplyId)->click();
+        ASSERT_TRUE(platform::PumpUntil([&] { return host->reloads > reloads; }, 10000));
+        Drain();
+    }
+
+    ZoneScope zone{"UTC0"};
+    CDateTimeDlg* page = nullptr;  // owned by the host
+};
+
+TEST_F(DateTimePageTest, FillShowsTheCameraLocalClockAndTheMode) {
+    Fill();
+    // 12:00 UTC at UTC-5, day/month/year, 24 hours.
+    EXPECT_EQ(page->CameraClockText(), "01 - 01 - 2014   07 : 00 : 00 ");
+    EXPECT_EQ(page->Mode(), 1);
+    EXPECT_TRUE(Radio(1)->checkState);
+    EXPECT_FALSE(Radio(0)->checkState);
+    EXPECT_EQ(Item<CNREdit>(D::kIdSntp)->text(), "pool.ntp.org");
+    EXPECT_FALSE(Item<CNREdit>(D::kIdSntp)->isEnabled());
+    EXPECT_FALSE(Item<CNRDateCtrl>(D::kIdDate)->isEnabled());
+    EXPECT_TRUE(Item<CNRComboBox>(D::kIdZone)->isHidden());
+    EXPECT_EQ(Item<CNRComboBox>(D::kIdDateFmt)->GetCurSel(), 2);
+    EXPECT_EQ(Item<CNRComboBox>(D::kIdTimeFmt)->GetCurSel(), 1);
+    EXPECT_EQ(Item<CNRComboBox>(D::kIdZone)->GetCurSel(), 7);
+    EXPECT_EQ(Item<CNRComboBox>(D::kIdZone)->GetCount(), 26);
+    EXPECT_EQ(Item<CNRComboBox>(D::kIdZone)->GetItemData(25), 13);
+    // Layout around the centre (h = 500); the combos drop down the page's height.
+    EXPECT_EQ(Item<QWidget>(D::kIdSntp)->geometry(), QRect(400, 135, 295, 23));
+    EXPECT_EQ(Item<QWidget>(D::kIdZone)->geometry(), QRect(400, 285, 370, 700));
+
+    // The clock runs on the tick counter without losing the fraction of a second.
+    platform::ManualTickClock clock(1000);
+    Fill();
+    const std::time_t base = page->ClockBase();
+    platform::Message tick;
+    tick.message = platform::WM_TIMER;
+    tick.wParam = D::kClockTimerId;
+    clock.Advance(2500);
+    page->Deliver(tick);
+    EXPECT_EQ(page->ClockBase(), base + 2);
+    clock.Advance(600);
+    page->Deliver(tick);
+    EXPECT_EQ(page->ClockBase(), base + 3);
+    EXPECT_EQ(page->CameraClockText(), "01 - 01 - 2014   07 : 00 : 03 ");
+}
+
+TEST_F(DateTimePageTest, ClockTextFollowsBothFormats) {
+    const std::time_t t1305 = Utc(2024, 3, 9, 13, 5, 7), t1205 = Utc(2024, 3, 9, 12, 5, 0), t0030 = Utc(2024, 3, 9, 0, 30, 0);
+    EXPECT_EQ(D::ClockText(t1305, 0, 1), "2024 - 03 - 09   13 : 05 : 07 ");
+    EXPECT_EQ(D::ClockText(t1305, 1, 0), "03 - 09 - 2024   01 : 05 : 07 (PM)");
+    EXPECT_EQ(D::ClockText(t1205, 2, 0), "09 - 03 - 2024   12 : 05 : 00 (AM)");
+    EXPECT_EQ(D::ClockText(t0030, 0, 0), "2024 - 03 - 09   00 : 30 : 00 (AM)");
+    EXPECT_EQ(D::ClockText(t1305, 3, 1), "0000-00-00   00 : 00 : 00");
+    EXPECT_EQ(D::ParseCurTime("garbage"), D::ParseCurTime("0.0.0.0.0.0"));
+    EXPECT_EQ(D::ParseCurTime("2024.3.9.13.5"), Utc(2024, 3, 9, 13, 5, 0));
+}
+
+TEST_F(DateTimePageTest, PcOffsetComesFromTheHourFieldsAcrossMidnight) {
+    struct Case {
+        const char* tz;
+        std::time_t at;
+        int offset;
+    };
+    const Case cases[] = {
+        {"JST-9", Utc(2026, 12, 31, 16, 0, 0), 9},  // 01:00 local on the next day (and year)
+        {"EST5", Utc(2026, 3, 1, 2, 0, 0), -5},     // 21:00 local on the previous day
+        {"UTC0", Utc(2026, 3, 1, 2, 0, 0), 0},
+        {"IST-5:30", Utc(2026, 3, 1, 16, 0, 0), 5},  // 21:30 local: the hour fields give 5
+    };
+    for (const Case& c : cases) {
+        ZoneScope z(c.tz);
+        EXPECT_EQ(D::PcUtcOffsetHours(c.at), c.offset) << c.tz;
+    }
+}
+
+TEST_F(DateTimePageTest, SntpApplySendsTheServerAndThePcZone) {
+    ZoneScope jst("JST-9");
+    Fill();
+    Click(Radio(0));
+    EXPECT_EQ(page->Mode(), 0);
+    EXPECT_TRUE(Item<CNREdit>(D::kIdSntp)->isEnabled());
+    EXPECT_FALSE(Radio(1)->checkState);
+    Item<CNREdit>(D::kIdSntp)->clear();
+    Choose(D::kIdDateFmt, 0);
+    Choose(D::kIdTimeFmt, 0);
+    Apply();
+    EXPECT_EQ(Setters(), (QStringList{"root.systemtime.gettimemode=0", "root.systemtime.sntpserver=",
+                                      "root.systemtime.timezone=9", "root.systemtime.datefmt=ymd",
+                                      "root.systemtime.timefmt=12h"}));
+    // The reload brings the camera's new values back.
+    EXPECT_EQ(Requests().last(), "list=systemtimestatus");
+    EXPECT_EQ(page->Working().timeZone, 9);
+    EXPECT_EQ(page->Working().getTimeMode, 0);
+}
+
+TEST_F(DateTimePageTest, PcTimeApplySendsTheUtcWallClock) {
+    ZoneScope jst("JST-9");
+    Fill();
+    Click(Radio(2));
+    Click(Radio(1));
+    const std::time_t before = std::time(nullptr);
+    Apply();
+    const std::time_t after = std::time(nullptr);
+    const QStringList s = Setters();
+    ASSERT_EQ(s.size(), 5);
+    EXPECT_EQ(s[0], "root.systemtime.gettimemode=1");
+    const QString sent = s[1].section('=', 1);
+    bool matched = false;
+    for (std::time_t t = before; t <= after; ++t) {
+        std::tm u{};
+        gmtime_r(&t, &u);
+        matched |= sent == QString("%1.%2.%3.%4.%5.%6").arg(u.tm_year + 1900).arg(u.tm_mon + 1).arg(u.tm_mday)
+                               .arg(u.tm_hour).arg(u.tm_min).arg(u.tm_sec);
+    }
+    EXPECT_TRUE(matched) << sent.toStdString();
+    EXPECT_EQ(s[2], "root.systemtime.timezone=9");
+}
+
+TEST_F(DateTimePageTest, SetTimeSendsTheTypedTimeInUtcAndTheChosenZone) {
+    Fill();
+    Click(Radio(2));
+    EXPECT_TRUE(Item<CNRDateCtrl>(D::kIdDate)->isEnabled());
+    EXPECT_TRUE(Item<CNRTimeCtrl>(D::kIdTime)->isEnabled());
+    EXPECT_FALSE(Item<CNREdit>(D::kIdSntp)->isEnabled());
+    EXPECT_FALSE(Item<CNRComboBox>(D::kIdZone)->isHidden());
+    Click(Radio(2));  // the selected radio again: nothing changes
+    EXPECT_EQ(page->Mode(), 2);
+    EXPECT_TRUE(Radio(2)->checkState);
+
+    // A new zone moves the camera clock at once: from UTC-5 to UTC+9 is 14 hours.
+    const std::time_t base = page->ClockBase();
+    Choose(D::kIdZone, 9 + 12);
+    EXPECT_EQ(page->ClockBase(), base + 14 * 3600);
+    EXPECT_EQ(page->CameraClockText().left(28), "01 - 01 - 2014   21 : 00 : 0");
+
+    PickDate(2020, 2, 29);
+    Item<CNRTimeCtrl>(D::kIdTime)->SetTime(QDateTime(QDate::currentDate(), QTime(3, 20, 30)));
+    Apply();
+    EXPECT_EQ(Setters(), (QStringList{"root.systemtime.gettimemode=2", "root.systemtime.curtime=2020.2.28.18.20.30",
+                                      "root.systemtime.timezone=9", "root.systemtime.datefmt=dmy",
+                                      "root.systemtime.timefmt=24h"}));
+    EXPECT_EQ(StoreGroup("systemtime")["curtime"].toString(), "2020.2.28.18.20.30");
+}
+
+TEST_F(DateTimePageTest, ApplyDoesNothingBeforeTheFirstFill) {
+    Mark();
+    Item<QAbstractButton>(D::kApplyId)->click();
+    Drain();
+    EXPECT_TRUE(Requests().isEmpty());
+    EXPECT_EQ(host->reloads, 0);
+}
+
+}  // namespace
