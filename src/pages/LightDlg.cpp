@@ -1,6 +1,5 @@
 #include "pages/LightDlg.h"
 
-#include <QPainter>
 #include <cstring>
 
 #include "cgi/CgiCommand.h"
@@ -9,7 +8,6 @@
 #include "ui/NRCheckButton.h"
 #include "ui/NRComboBox.h"
 #include "ui/NRSliderCtrl.h"
-#include "ui/NRStatic.h"
 #include "ui/SkinResources.h"
 
 using namespace platform;
@@ -71,21 +69,14 @@ QString Lang(int id) {
 
 }  // namespace
 
-CLightDlg::CLightDlg(QWidget* parent) : Window(parent) {
+CLightDlg::CLightDlg(QWidget* parent) : CCameraPageBase(parent) {
     hide();
-    InitDialog();
+    CreateModeless();
 }
 
 CLightDlg::~CLightDlg() = default;
 
-CameraInfo CLightDlg::DefaultRecord() {
-    CameraInfo c{};
-    c.flicker = 1, c.shutterSpd = 5, c.senseUp = 96, c.colorGain = 1, c.edgeGain = 16, c.contrast = 128;
-    c.brightness = 120, c.doorMode = 1, c.colCorrection = 1, c.rgbGamma = 1, c.yGamma = 1, c.blc = 1;
-    c.colorSupress = 180, c.edgeSupress = 180, c.awb = 1, c.wbr = 140, c.wbg = 104, c.wbb = 169;
-    c.exposureMode = 0, c.yRangeMode = 1, c.cdsMode = 0, c.cdsVal = 3, c.irMode = 1;
-    return c;
-}
+CameraInfo CLightDlg::DefaultRecord() { return CameraDefaultRecord(); }
 
 QString CLightDlg::ShutterText(int step) {
     static const char* const kTexts[] = {"1/25",  "1/30",  "1/50", "1/60", "1/100", "1/120",
@@ -93,37 +84,27 @@ QString CLightDlg::ShutterText(int step) {
     return QString::fromLatin1(step >= 2 && step <= 11 ? kTexts[step - 1] : kTexts[0]);
 }
 
-void CLightDlg::InitDialog() {
-    LoadSkinResources();
-    new GroupBox(this, kIdWbBox, Lang(2113));
-    new GroupBox(this, kIdAeBox, Lang(2114));
-    new GroupBox(this, kIdIrBox, QStringLiteral("IR"));
-    for (int k = 0; k < kLabelCount; ++k) new StaticText(this, kIdLabelBase + k, Lang(kLabelText[k]));
+bool CLightDlg::OnInitDialog() {
+    AddGroup(kIdWbBox, 2113);
+    AddGroup(kIdAeBox, 2114);
+    GroupBox* ir = AddGroup(kIdIrBox, 0);
+    ir->setTitle(QStringLiteral("IR"));
+    for (int k = 0; k < kLabelCount; ++k) AddLabel(kIdLabelBase + k, kLabelText[k]);
     const QString autoText = Lang(2041), manualText = Lang(2042);
     wbAuto_ = std::make_unique<CNRCheckButton>(this, kIdWbAuto, BS_AUTORADIOBUTTON, autoText);
     wbManual_ = std::make_unique<CNRCheckButton>(this, kIdWbManual, BS_AUTORADIOBUTTON, manualText);
     aeAuto_ = std::make_unique<CNRCheckButton>(this, kIdAeAuto, BS_AUTORADIOBUTTON, autoText);
     aeManual_ = std::make_unique<CNRCheckButton>(this, kIdAeManual, BS_AUTORADIOBUTTON, manualText);
-    for (int s = 0; s < kSliderCount; ++s) {
-        sliders_[s] = std::make_unique<CNRSliderCtrl>(this, kIdSliderBase + s);
-        values_[s] = std::make_unique<StaticText>(this, kIdValueBase + s);
-    }
-    irMode_ = std::make_unique<CNRComboBox>(this, kIdIrMode);
-
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2112);
-    title_->show();
-    default_ = std::make_unique<CNRBitmapButton2>(this, kIdDefault, Lang(2012));
-    default_->textAlign = 1;
-    default_->iconBase = 8;
-    default_->show();
-
+    for (int s = 0; s < kSliderCount; ++s)
+        sliders_[s] = AddSlider(kIdSliderBase + s, kIdValueBase + s, kSliderSpec[s].minimum, kSliderSpec[s].maximum,
+                                s == kShutter ? std::function<QString(int)>(&CLightDlg::ShutterText) : DecimalText);
+    irMode_ = AddList(kIdIrMode, 3);
+    CreateTitleAndDefault(2112, kIdDefault);
     InitControls();
     ApplyLayoutTable(this, kLayout, static_cast<int>(std::size(kLayout)));
-    setFont(g_SkinFont);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    initialised_ = 1;
+    FinishInit();
+    return true;
 }
 
 void CLightDlg::InitControls() {
@@ -131,22 +112,16 @@ void CLightDlg::InitControls() {
     wbManual_->SetCheck(false);
     aeAuto_->SetCheck(true);
     aeManual_->SetCheck(false);
-    for (int s = 0; s < kSliderCount; ++s) {
-        sliders_[s]->SetRange(kSliderSpec[s].minimum, kSliderSpec[s].maximum);
-        ShowValue(static_cast<LightSlider>(s), kSliderSpec[s].initial);
-    }
+    for (int s = 0; s < kSliderCount; ++s) ShowSlider(sliders_[s], kSliderSpec[s].initial);
     irMode_->ResetContent();
     for (int id : {2041, 2059, 2060}) irMode_->AddStringID(id);
     irMode_->SetCurSel(0);
 }
 
-void CLightDlg::ShowValue(LightSlider s, int value) {
-    sliders_[s]->SetPos(value);
-    // The slider clamps; the label keeps the stored number.
-    values_[s]->setText(s == kShutter ? ShutterText(value) : QString::number(value));
+QString CLightDlg::ValueText(LightSlider s) const {
+    const StaticText* label = SliderLabel(sliders_[s]);
+    return label ? label->text() : QString();
 }
-
-QString CLightDlg::ValueText(LightSlider s) const { return values_[s]->text(); }
 
 void CLightDlg::SetLightInfo(CameraInfo camera, CCgiCommand* command) {
     command_ = command;
@@ -162,19 +137,19 @@ void CLightDlg::ShowLightInfo() {
     wbAuto_->SetCheck(wbAuto);
     wbManual_->SetCheck(!wbAuto);
     for (LightSlider s : {kRed, kGreen, kBlue}) sliders_[s]->setEnabled(!wbAuto);
-    ShowValue(kRed, info_.wbr);
-    ShowValue(kGreen, info_.wbg);
-    ShowValue(kBlue, info_.wbb);
+    ShowSlider(sliders_[kRed], info_.wbr);
+    ShowSlider(sliders_[kGreen], info_.wbg);
+    ShowSlider(sliders_[kBlue], info_.wbb);
     const bool aeAuto = info_.exposureMode == 0;
     aeAuto_->SetCheck(aeAuto);
     aeManual_->SetCheck(!aeAuto);
     sliders_[kShutter]->setEnabled(!aeAuto);
     sliders_[kBrightness]->setEnabled(!aeAuto);
-    ShowValue(kShutter, info_.shutterSpd);
-    ShowValue(kBrightness, info_.senseUp);
-    ShowValue(kBlc, info_.colorGain);
+    ShowSlider(sliders_[kShutter], info_.shutterSpd);
+    ShowSlider(sliders_[kBrightness], info_.senseUp);
+    ShowSlider(sliders_[kBlc], info_.colorGain);
     irMode_->SetCurSel(info_.cdsMode);
-    ShowValue(kThreshold, info_.cdsVal);
+    ShowSlider(sliders_[kThreshold], info_.cdsVal);
 }
 
 void CLightDlg::OnRadio(int id) {
@@ -216,21 +191,16 @@ void CLightDlg::OnIrMode() {
     command_->SetCameraCdsMode(static_cast<int16_t>(info_.cdsMode));
 }
 
-void CLightDlg::OnSlider(LightSlider s, int code) {
-    const int pos = sliders_[s]->GetPos();
-    values_[s]->setText(s == kShutter ? ShutterText(pos) : QString::number(pos));
-    if (code != TB_ENDTRACK || !command_) return;
+void CLightDlg::OnSliderEnd(CNRSliderCtrl* slider, int pos) {
+    if (!command_) return;
     const auto v = static_cast<int16_t>(pos);
-    switch (s) {
-        case kRed: info_.wbr = pos, command_->SetCameraWbr(v); break;
-        case kGreen: info_.wbg = pos, command_->SetCameraWbg(v); break;
-        case kBlue: info_.wbb = pos, command_->SetCameraWbb(v); break;
-        case kShutter: info_.shutterSpd = pos, command_->SetCameraShutterSpeed(v); break;
-        case kBrightness: info_.senseUp = pos, command_->SetCameraSenseUp(v); break;
-        case kBlc: info_.colorGain = pos, command_->SetCameraColorGain(v); break;
-        case kThreshold: info_.cdsVal = pos, command_->SetCameraCdsValue(v); break;
-        default: break;
-    }
+    if (slider == sliders_[kRed]) info_.wbr = pos, command_->SetCameraWbr(v);
+    else if (slider == sliders_[kGreen]) info_.wbg = pos, command_->SetCameraWbg(v);
+    else if (slider == sliders_[kBlue]) info_.wbb = pos, command_->SetCameraWbb(v);
+    else if (slider == sliders_[kShutter]) info_.shutterSpd = pos, command_->SetCameraShutterSpeed(v);
+    else if (slider == sliders_[kBrightness]) info_.senseUp = pos, command_->SetCameraSenseUp(v);
+    else if (slider == sliders_[kBlc]) info_.colorGain = pos, command_->SetCameraColorGain(v);
+    else if (slider == sliders_[kThreshold]) info_.cdsVal = pos, command_->SetCameraCdsValue(v);
 }
 
 void CLightDlg::OnDefault() {
@@ -241,35 +211,8 @@ void CLightDlg::OnDefault() {
     ShowLightInfo();
 }
 
-intptr_t CLightDlg::OnMessage(Message& msg) {
-    switch (msg.message) {
-        case WM_COMMAND: {
-            const int id = LOWORD(msg.wParam);
-            if (id == kIdDefault) OnDefault();
-            else if (id == kIdIrMode && HIWORD(msg.wParam) == CBN_SELCHANGE) OnIrMode();
-            else if (id >= kIdWbAuto && id <= kIdAeManual) OnRadio(id);
-            return 0;
-        }
-        case WM_HSCROLL: {
-            WindowBase* from = FromHandle(static_cast<HWND>(msg.lParam));
-            for (int s = 0; s < kSliderCount; ++s)
-                if (from == sliders_[s].get()) OnSlider(static_cast<LightSlider>(s), LOWORD(msg.wParam));
-            return 0;
-        }
-        default: return 0;
-    }
-}
-
-void CLightDlg::resizeEvent(QResizeEvent*) {
-    width_ = width();
-    height_ = height();
-    if (!initialised_ || width_ <= 0) return;
-    title_->setGeometry(10, 15, width_ - 160, 21);
-    default_->setGeometry(width_ - 140, 15, 130, 21);
-}
-
-void CLightDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width(), height()); }
-
-const QBrush* CLightDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    return SkinPageCtlColor(dc, kind, initialised_ != 0);
+void CLightDlg::OnChildCommand(int id, int code) {
+    if (id == kIdDefault) OnDefault();
+    else if (id == kIdIrMode && code == CBN_SELCHANGE) OnIrMode();
+    else if (id >= kIdWbAuto && id <= kIdAeManual) OnRadio(id);
 }

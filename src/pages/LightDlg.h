@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "cgi/SettingsRecords.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Window.h"
+#include "pages/VideoPageCommon.h"
 #include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
@@ -17,7 +16,7 @@ class CNRComboBox;
 class CNRSliderCtrl;
 class CNRStatic;
 
-class CLightDlg : public platform::Window, public ILightPage {
+class CLightDlg : public CCameraPageBase, public ILightPage {
 public:
     // Control ids of the page.
     static constexpr int kIdWbAuto = 1100, kIdWbManual = 1101, kIdAeAuto = 1102, kIdAeManual = 1103,
@@ -40,39 +39,29 @@ public:
     static QString ShutterText(int step);
 
     const CameraInfo& Record() const { return info_; }
-    CNRSliderCtrl* Slider(LightSlider s) const { return sliders_[s].get(); }
+    CNRSliderCtrl* Slider(LightSlider s) const { return sliders_[s]; }
     QString ValueText(LightSlider s) const;
     CNRCheckButton* WbAuto() const { return wbAuto_.get(); }
     CNRCheckButton* WbManual() const { return wbManual_.get(); }
     CNRCheckButton* AeAuto() const { return aeAuto_.get(); }
     CNRCheckButton* AeManual() const { return aeManual_.get(); }
-    CNRComboBox* IrMode() const { return irMode_.get(); }
-    CNRBitmapButton2* DefaultButton() const { return default_.get(); }
+    CNRComboBox* IrMode() const { return irMode_; }
 
 protected:
-    intptr_t OnMessage(platform::Message& msg) override;
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
+    bool OnInitDialog() override;
+    void OnSliderEnd(CNRSliderCtrl* slider, int pos) override;
+    void OnChildCommand(int id, int code) override;
 
 private:
-    void InitDialog();
     void InitControls();
     void ShowLightInfo();
-    void ShowValue(LightSlider s, int value);
-    void OnSlider(LightSlider s, int code);
     void OnRadio(int id);
     void OnIrMode();
     void OnDefault();
 
-    int initialised_ = 0;
-    int width_ = 0, height_ = 0;
-    std::unique_ptr<CNRStatic> title_;
-    std::unique_ptr<CNRBitmapButton2> default_;
-    std::unique_ptr<CNRComboBox> irMode_;
+    CNRComboBox* irMode_ = nullptr;
     std::unique_ptr<CNRCheckButton> wbAuto_, wbManual_, aeAuto_, aeManual_;
-    std::unique_ptr<CNRSliderCtrl> sliders_[kSliderCount];
-    std::unique_ptr<platform::StaticText> values_[kSliderCount];
+    CNRSliderCtrl* sliders_[kSliderCount] = {};
     CCgiCommand* command_ = nullptr;
     CameraInfo info_{};
 };

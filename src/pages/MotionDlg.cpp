@@ -1,11 +1,9 @@
 #include "pages/MotionDlg.h"
 
-#include <QResizeEvent>
 #include <algorithm>
 
 #include "cgi/CgiCommand.h"
 #include "ui/LangString.h"
-#include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
 #include "ui/NRSliderCtrl.h"
 #include "ui/NRStatic.h"
@@ -17,58 +15,24 @@ namespace {
 constexpr DialogTextItem kTexts[] = {{CMotionDlg::kIdSensitivityLabel, 2215}, {CMotionDlg::kIdAlarmOnScreen, 2307}};
 }  // namespace
 
-CMotionDlg::CMotionDlg(IDispWndRequestHandler* requests, QWidget* parent) : Dialog(parent), requests_(requests) {
-    setWindowFlags(Qt::Widget);
-    hide();
+CMotionDlg::CMotionDlg(IDispWndRequestHandler* requests, QWidget* parent)
+    : CAreaPage(requests, parent, 2132, kIdApply) {
     CreateModeless();
 }
 
 CMotionDlg::~CMotionDlg() = default;
 
-bool CMotionDlg::OnInitDialog() {
-    LoadSkinResources();
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2132);
-    frame_ = std::make_unique<GroupBox>(this, kIdFrame);
+void CMotionDlg::CreateControls() {
     alarmOnScreen_ = std::make_unique<CNRCheckButton>(this, kIdAlarmOnScreen, BS_AUTOCHECKBOX);
-    separator_ = std::make_unique<QFrame>(this);
-    separator_->setFrameShape(QFrame::HLine);
-    separator_->setFrameShadow(QFrame::Sunken);
-    SetDlgCtrlID(separator_.get(), kIdSeparator);
     label_ = std::make_unique<StaticText>(this, kIdSensitivityLabel);
     slider_ = std::make_unique<CNRSliderCtrl>(this, kIdSensitivity);
     slider_->SetRange(kSensitivityMin, kSensitivityMax);
     slider_->SetPos(kSensitivityMin);
     value_ = std::make_unique<StaticText>(this, kIdSensitivityValue);
     LocalizeDialogItems(this, kTexts, static_cast<int>(std::size(kTexts)));
-    auto button = [this](int id, int textId, int icon) {
-        QString text;
-        LoadLangString(text, textId);
-        auto b = std::make_unique<CNRBitmapButton2>(this, id, text);
-        b->iconBase = icon;
-        b->show();
-        return b;
-    };
-    clear_ = button(kIdClear, 2034, 8);
-    apply_ = button(kIdApply, 2030, 0);
-    frame_->lower();
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    setFont(g_SkinFont);
-    initialised_ = 1;
-    OnSize(width(), height());
-    return true;
 }
 
-void CMotionDlg::resizeEvent(QResizeEvent* e) {
-    Dialog::resizeEvent(e);
-    OnSize(e->size().width(), e->size().height());
-}
-
-void CMotionDlg::OnSize(int cx, int cy) {
-    width_ = cx;
-    height_ = cy;
-    if (!initialised_ || cx <= 0) return;
+void CMotionDlg::Layout(int cx) {
     const int x = (cx - 500) / 2;
     title_->setGeometry(cx / 2 - 80, 40, 160, 21);
     const LayoutRow rows[] = {
@@ -136,10 +100,4 @@ intptr_t CMotionDlg::OnMessage(Message& msg) {
             return 0;
         default: return 0;
     }
-}
-
-void CMotionDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width_, height_); }
-
-const QBrush* CMotionDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    return SkinPageCtlColor(dc, kind, initialised_ != 0);
 }

@@ -1,10 +1,7 @@
 #include "pages/PrivacyDlg.h"
 
-#include <QResizeEvent>
-
 #include "cgi/CgiCommand.h"
 #include "ui/LangString.h"
-#include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
 #include "ui/NRStatic.h"
 #include "ui/SkinResources.h"
@@ -17,60 +14,25 @@ constexpr DialogTextItem kTexts[] = {{CPrivacyDlg::kIdColourLabel, 2216}};
 const char* const kColourNames[] = {"NONE", "BLACK", "GRAY", "WHITE"};
 }  // namespace
 
-CPrivacyDlg::CPrivacyDlg(IDispWndRequestHandler* requests, QWidget* parent) : Dialog(parent), requests_(requests) {
-    setWindowFlags(Qt::Widget);
-    hide();
+CPrivacyDlg::CPrivacyDlg(IDispWndRequestHandler* requests, QWidget* parent)
+    : CAreaPage(requests, parent, 2133, kIdApply) {
     CreateModeless();
 }
 
 CPrivacyDlg::~CPrivacyDlg() = default;
 
-bool CPrivacyDlg::OnInitDialog() {
-    LoadSkinResources();
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2133);
-    frame_ = std::make_unique<GroupBox>(this, kIdFrame);
-    separator_ = std::make_unique<QFrame>(this);
-    separator_->setFrameShape(QFrame::HLine);
-    separator_->setFrameShadow(QFrame::Sunken);
-    SetDlgCtrlID(separator_.get(), kIdSeparator);
+void CPrivacyDlg::CreateControls() {
     label_ = std::make_unique<StaticText>(this, kIdColourLabel);
     LocalizeDialogItems(this, kTexts, static_cast<int>(std::size(kTexts)));
     colour_ = std::make_unique<CNRComboBox>(this, kIdColour);
     colour_->Setup();
     for (const char* name : kColourNames) colour_->AddString(QString::fromLatin1(name));
     colour_->SetCurSel(0);
-    auto button = [this](int id, int textId, int icon) {
-        QString text;
-        LoadLangString(text, textId);
-        auto b = std::make_unique<CNRBitmapButton2>(this, id, text);
-        b->iconBase = icon;
-        b->show();
-        return b;
-    };
-    clear_ = button(kIdClear, 2034, 8);
-    apply_ = button(kIdApply, 2030, 0);
-    frame_->lower();
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    setFont(g_SkinFont);
-    initialised_ = 1;
-    OnSize(width(), height());
-    return true;
 }
 
-void CPrivacyDlg::resizeEvent(QResizeEvent* e) {
-    Dialog::resizeEvent(e);
-    OnSize(e->size().width(), e->size().height());
-}
-
-void CPrivacyDlg::OnSize(int cx, int cy) {
-    width_ = cx;
-    height_ = cy;
-    if (!initialised_ || cx <= 0) return;
+void CPrivacyDlg::Layout(int cx) {
     const int x = (cx - 500) / 2;
     title_->setGeometry(cx / 2 - 90, 40, 180, 21);
-    // The list's rectangle is its drop-down height; the face keeps the list's own height.
     const LayoutRow rows[] = {
         {kIdFrame, x - 10, 90, x + 510, 507},
         {kIdSeparator, x + 10, 447, x + 485, 449},
@@ -79,6 +41,7 @@ void CPrivacyDlg::OnSize(int cx, int cy) {
         {kIdApply, x + 380, 462, x + 490, 483},
     };
     ApplyLayoutTable(this, rows, static_cast<int>(std::size(rows)));
+    // The list's face is one item high; its drop-down holds 200 px of 15-px items.
     colour_->setGeometry(x + 140, 462, 120, 21);
     colour_->setMaxVisibleItems(200 / 15);
 }
@@ -126,10 +89,4 @@ intptr_t CPrivacyDlg::OnMessage(Message& msg) {
         OnApply();
     }
     return 0;
-}
-
-void CPrivacyDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width_, height_); }
-
-const QBrush* CPrivacyDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    return SkinPageCtlColor(dc, kind, initialised_ != 0);
 }

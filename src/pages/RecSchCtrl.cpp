@@ -367,18 +367,13 @@ void CRecSchCtrl::paintEvent(QPaintEvent*) {
         dc.SetTextColor(kGridText);
     }
     if (dragging_ || labelPressed_) {
-        QImage pending(width_, height_, QImage::Format_ARGB32_Premultiplied);
-        pending.fill(Qt::transparent);
-        const int a1 = std::min(dragStart_, dragEnd_), a2 = std::max(dragStart_, dragEnd_);
-        const int first = labelPressed_ && hoveredRow_ == 0 && hoveredLabel_ == 0 ? 0 : hoveredRow_;
-        const int last = labelPressed_ && hoveredLabel_ == 0 ? 6 : hoveredRow_;
-        for (int d = std::max(first, 0); d <= last && d < 7; ++d) {
-            const Rect row = rowRects_[d];
-            QImage band(gridWidth_, kRowHeight, QImage::Format_RGB32);
-            band = row_.copy();
-            DrawSegment(band, SegmentX(a1), 0, SegmentX(a2), kRowHeight, SegmentX(a1), newSegmentType);
-            const int x1 = SegmentX(a1), x2 = std::max(SegmentX(a2), x1);
-            p.drawImage(QPoint(lw + x1, row.top), band, QRect(x1, 0, x2 - x1, kRowHeight));
+        // The pending range, drawn on the window only: the dragged row, or every row for "ALL".
+        const int x1 = SegmentX(std::min(dragStart_, dragEnd_)), x2 = SegmentX(std::max(dragStart_, dragEnd_));
+        const bool all = labelPressed_ && hoveredLabel_ == 0;
+        for (int d = all ? 0 : hoveredRow_; d >= 0 && d <= (all ? 6 : hoveredRow_) && d < 7; ++d) {
+            QImage band = row_.copy();
+            DrawSegment(band, x1, 0, x2, kRowHeight, x1, newSegmentType);
+            if (x2 > x1) p.drawImage(QPoint(lw + x1, rowRects_[d].top), band, QRect(x1, 0, x2 - x1, kRowHeight));
         }
     }
     if (hoveredRow_ >= 0 && hoveredRow_ < 7) dc.DrawEdge(rowRects_[hoveredRow_].Inflated(1, 1), EDGE_SUNKEN, BF_RECT);

@@ -85,6 +85,7 @@ bool CSchDlg::OnInitDialog() {
     ShowEnd(end);
     setFont(g_SkinFont);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
+    for (StaticText* t : findChildren<StaticText*>(Qt::FindDirectChildrenOnly)) t->setAutoFillBackground(false);
     DisableChildThemes(this);
     initialised_ = 1;
     return true;

@@ -46,6 +46,7 @@ void CScheduleDlg::InitDialog() {
     capacity_ = new StaticText(this, kIdCapacity);
     caution_ = new StaticText(this, kIdCaution);
     caution_->setWordWrap(true);
+    for (StaticText* t : findChildren<StaticText*>(Qt::FindDirectChildrenOnly)) t->setAutoFillBackground(false);
     maxTime_ = std::make_unique<CNREdit>(this, kIdMaxTime);
     maxTime_->filter = true;
     maxTime_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), maxTime_.get()));

@@ -15,6 +15,7 @@
 #include "ui/NRCheckButton.h"
 #include "ui/NRComboBox.h"
 #include "ui/NREdit.h"
+#include "ui/SkinResources.h"
 
 namespace {
 
@@ -270,6 +271,7 @@ protected:
         page.reset();
         g_ModelType = 0;
         g_SubStreamMode = 1;
+        platform::SetTimerScale(1.0);
         SimFixture::TearDown();
     }
     QStringList ScheduleRequests() {
@@ -373,4 +375,33 @@ TEST_F(SchedulePageTest, ApplySendsEverythingInOrder) {
     };
     EXPECT_EQ(ScheduleRequests(), expected);
     EXPECT_EQ(host.reloads, 2);
+}
+
+// "Format" asks first: No sends nothing; Yes formats the card and keeps the page busy until its timer.
+// "Refresh" only asks the work area to reload.
+TEST_F(SchedulePageTest, FormatAndRefresh) {
+    ASSERT_FALSE(SignIn().isEmpty());
+    page->SetScheduleInfo(Record(), CmdInfo{}, cgi.get());
+    page->EnableSdControls(1);
+    {
+        Answer no(platform::IDNO);
+        page->Button(CScheduleDlg::kIdFormat)->click();
+        ASSERT_EQ(no.texts, QStringList({"SD card will be clear, Proceed?"}));
+        EXPECT_EQ(no.flags, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    }
+    EXPECT_TRUE(ScheduleRequests().isEmpty());
+    EXPECT_FALSE(IsWaiting(page.get()));
+    platform::SetTimerScale(0.01);
+    {
+        Answer yes(platform::IDYES);
+        page->Button(CScheduleDlg::kIdFormat)->click();
+    }
+    EXPECT_TRUE(IsWaiting(page.get()));
+    EXPECT_EQ(ScheduleRequests(), QStringList({"/Basic.cgi?root.cmd.sdcard=format"}));
+    EXPECT_TRUE(platform::PumpUntil([&] { return !IsWaiting(page.get()); }, 10000));
+    platform::SetTimerScale(1.0);
+    page->Button(CScheduleDlg::kIdRefresh)->click();
+    EXPECT_FALSE(page->Button(CScheduleDlg::kIdRefresh)->isEnabled());
+    EXPECT_TRUE(platform::PumpUntil([&] { return host.reloads == 1; }, 5000));
+    EXPECT_EQ(ScheduleRequests().size(), 1);
 }
