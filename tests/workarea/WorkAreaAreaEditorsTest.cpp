@@ -148,4 +148,55 @@ TEST_F(WorkAreaEditorsTest, MotionAndPrivacyPagesEditOnDisplayZero) {
     EXPECT_EQ(c[0], -1);  // the camera holds "aaaa" since the last Apply
 }
 
+// The whole road on the live picture: the simulator's stream decoded in display 0 with the motion grid
+// drawn over every frame, and a selection dragged on it.
+class WorkAreaEditorsLiveTest : public WorkAreaEditorsTest {
+protected:
+    void SetUp() override {
+        testsupport::CamSim::Options o;
+        o.rtsp = true;
+        o.http = true;
+        ASSERT_TRUE(sim.Start(o)) << sim.Error().toStdString();
+        host = std::make_unique<platform::Window>();
+        host->resize(1000, 700);
+        host->show();
+    }
+    // Waits until the picture shown by display 0 has `colour` at `at`.
+    bool ShowsAt(QPoint at, const QColor& colour) {
+        return platform::PumpUntil(
+            [&] {
+                const QImage shown = work->Display(0)->PresentedImage();
+                return !shown.isNull() && shown.rect().contains(at) && QColor(shown.pixel(at)) == colour;
+            },
+            20000);
+    }
+};
+
+TEST_F(WorkAreaEditorsLiveTest, GridAndSelectionOverTheLivePicture) {
+    realPages = {PageSlot::Motion, PageSlot::Privacy};
+    Create(kGroupAdministrator);
+    StreamAddress streams[3] = {{"H.264", sim.RtspUrl("/h264")}, {"JPEG", sim.RtspUrl("/jpeg")},
+                                {"H.264 sub", sim.RtspUrl("/hsub")}};
+    work->SetStreamAddresses(3, streams);
+    work->SetTransportFlags(1, 1);
+    SetStore({{"motion", QJsonObject{{"blocks", "aaaa"}}}});
+    work->Start();
+    Settle(5);
+    work->TabBar()->selected = kModeSetup;
+    Command(WorkAreaDialog::kIdTab);
+    Settle(0);
+    ShowSetupPage(kSetupMotion, 1);
+    DispWnd* d0 = work->Display(0);
+    ASSERT_NE(d0, nullptr);
+    ASSERT_TRUE(platform::PumpUntil([&] { return d0->FramesDrawn() >= 3; }, 20000));
+    const QColor green = areatest::Rgb(MotionAreaHandler::kGridColour);
+    const QColor mark = areatest::Rgb(MotionAreaHandler::kSelectionColour);
+    EXPECT_TRUE(ShowsAt({48 * 3, 200}, green));
+    EXPECT_TRUE(ShowsAt({300, 39 * 5}, green));
+    Drag({10, 10}, {100, 80});
+    EXPECT_TRUE(ShowsAt({146, 60}, mark));
+    EXPECT_TRUE(ShowsAt({100, 117}, mark));
+    work->Stop();
+}
+
 }  // namespace
