@@ -376,7 +376,7 @@ void CRecSchCtrl::paintEvent(QPaintEvent*) {
             if (x2 > x1) p.drawImage(QPoint(lw + x1, rowRects_[d].top), band, QRect(x1, 0, x2 - x1, kRowHeight));
         }
     }
-    if (hoveredRow_ >= 0 && hoveredRow_ < 7) dc.DrawEdge(rowRects_[hoveredRow_].Inflated(1, 1), EDGE_SUNKEN, BF_RECT);
+    if (hoveredRow_ >= 0 && hoveredRow_ < 7) dc.DrawEdge(rowRects_[hoveredRow_].Inflated(1, 1), BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);  // etched
     if (hovered_) dc.DrawEdge(hoveredRect_, segmentPressed_ ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     p.setPen(g_SchedulePens[0]);
     for (int h = 1; h <= 23; ++h) {

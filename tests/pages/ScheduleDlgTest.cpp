@@ -163,7 +163,11 @@ TEST_F(GridTest, MouseEditingOpensTheDialog) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "08:00-10:00 0010000");
     EXPECT_EQ(Segs(grid, 2), "1 08:00-10:00");
-    EXPECT_FALSE(grid.TipText().isEmpty());
+    EXPECT_EQ(grid.TipText(), "08:00 ~ 10:00");  // the drag's range, earlier end first
+    Mouse(QEvent::MouseMove, X(9 * H), RowY(2));
+    EXPECT_EQ(grid.TipText(), "08:00 ~ 10:00");  // the hovered segment
+    Mouse(QEvent::MouseMove, X(13 * H) + 2, RowY(2));
+    EXPECT_EQ(grid.TipText(), "13:00");
 
     Drag(X(12 * H), RowY(2), X(12 * H) + 3);
     EXPECT_EQ(seen.size(), 1u);
@@ -181,6 +185,9 @@ TEST_F(GridTest, MouseEditingOpensTheDialog) {
     EXPECT_EQ(seen[3], "00:00-24:00 1111111");
     EXPECT_EQ(Segs(grid, 0), "");
     EXPECT_EQ(Segs(grid, 5), "1 00:00-24:00");
+    Drag(X(23 * H) + 1, RowY(6), 900);  // dragged past the grid's end: the day ends at 24:00
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[4], "23:00-24:00 0000001");
 }
 
 // A double-click on a range opens it for editing; "Clear" removes it; a changed range replaces it.
