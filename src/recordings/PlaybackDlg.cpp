@@ -132,12 +132,14 @@ void PlaybackDlg::hideEvent(QHideEvent* e) {
     if (running_.load() && !paused_.load()) OnPlayPause();
 }
 
-const QBrush* PlaybackDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
+const QBrush* PlaybackPageCtlColor(CtlColorDC& dc, int kind) {
     if (kind != CTLCOLOR_EDIT && kind != CTLCOLOR_DLG && kind != CTLCOLOR_STATIC) return nullptr;
     dc.SetBkColor(0x32302B);
     dc.SetTextColor(0xFAFAFA);
     return &g_SkinBackBrush;
 }
+
+const QBrush* PlaybackDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) { return PlaybackPageCtlColor(dc, kind); }
 
 void PlaybackDlg::SetButtons(bool enabled) {
     for (QWidget* b : {static_cast<QWidget*>(stop_), static_cast<QWidget*>(playPause_), static_cast<QWidget*>(save_)})

@@ -21,6 +21,9 @@ class DispWnd;
 class SdFileDownloader;
 struct SdDownloadResult;
 
+// The control colours of the two Playback-mode pages: edits, dialogs and labels light on the page colour.
+const QBrush* PlaybackPageCtlColor(platform::CtlColorDC& dc, int kind);
+
 class PlaybackDlg : public platform::Dialog, public IAviPlaybackHandler, public IPlaybackPage {
 public:
     static constexpr int kNameLabelId = 1243, kNameId = 1239, kStopId = 1244, kPlayPauseId = 1246, kSaveId = 1266,

@@ -11,6 +11,7 @@
 #include "cgi/CgiCommand.h"
 #include "control/WindowMessages.h"
 #include "platform/ui/Controls.h"
+#include "recordings/PlaybackDlg.h"
 #include "recordings/PlaybackHandler.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
@@ -174,10 +175,7 @@ void PlaybackListDlg::paintEvent(QPaintEvent*) {
 }
 
 const QBrush* PlaybackListDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    if (kind != CTLCOLOR_EDIT && kind != CTLCOLOR_DLG && kind != CTLCOLOR_STATIC) return nullptr;
-    dc.SetBkColor(0x32302B);
-    dc.SetTextColor(0xFAFAFA);
-    return &g_SkinBackBrush;
+    return PlaybackPageCtlColor(dc, kind);
 }
 
 void PlaybackListDlg::ClearList() {

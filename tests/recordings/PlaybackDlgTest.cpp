@@ -13,6 +13,7 @@
 #include "media/DispWnd.h"
 #include "platform/file/FileDialog.h"
 #include "recordings/PlaybackDlg.h"
+#include "recordings/PlaybackTestSupport.h"
 #include "recordings/SdFileDownloader.h"
 #include "support/CamSim.h"
 #include "ui/LangString.h"
@@ -26,16 +27,8 @@ constexpr char kClip[] = "20240312-101500.avi";    // H.264, 25 frames per secon
 constexpr char kMjpeg[] = "20240312-111500.avi";   // MJPEG, 10 frames per second, 1 s
 constexpr char kNotAvi[] = "20240312-120000.avi";  // random bytes
 
-class Boxes : public platform::IMessageBoxHandler {
-public:
-    Boxes() { platform::SetMessageBoxHandler(this); }
-    ~Boxes() override { platform::SetMessageBoxHandler(nullptr); }
-    QStringList texts;
-    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
-        texts << text;
-        return platform::IDOK;
-    }
-};
+using playbacktest::Boxes;
+using playbacktest::Lang;
 
 class FakeSaveDialog : public platform::ISaveFileDialog {
 public:
@@ -51,12 +44,6 @@ public:
         return true;
     }
 };
-
-QString Lang(int id) {
-    QString s;
-    LoadLangString(s, id);
-    return s;
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

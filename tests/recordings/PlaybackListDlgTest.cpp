@@ -12,6 +12,7 @@
 #include "control/WindowMessages.h"
 #include "recordings/PlaybackHandler.h"
 #include "recordings/PlaybackListDlg.h"
+#include "recordings/PlaybackTestSupport.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
@@ -41,26 +42,8 @@ public:
     }
 };
 
-// Answers every box with `answer` and keeps the texts and flags.
-class Boxes : public platform::IMessageBoxHandler {
-public:
-    Boxes() { platform::SetMessageBoxHandler(this); }
-    ~Boxes() override { platform::SetMessageBoxHandler(nullptr); }
-    int answer = platform::IDOK;
-    QStringList texts;
-    std::vector<uint32_t> flags;
-    int Show(QWidget*, const QString& text, const QString&, uint32_t f) override {
-        texts << text;
-        flags.push_back(f);
-        return answer;
-    }
-};
-
-QString Lang(int id) {
-    QString s;
-    LoadLangString(s, id);
-    return s;
-}
+using playbacktest::Boxes;
+using playbacktest::Lang;
 
 class PlaybackListTest : public cgitest::SimFixture {
 protected:

@@ -367,10 +367,11 @@ int main(int argc, char** argv) {
     });
     // 230: camera-page buttons 18 x 21 (video, OSD, lighting, camera, advanced).
     IconStrip(230, 18, 21, 360, {Icon::Video, Icon::Osd, Icon::Light, Icon::Camera, Icon::Advanced}, true, 0.75);
-    // 231: playback buttons 23 x 21 (11 buttons x 4 states).
+    // 231: playback buttons 23 x 21 (11 buttons x 4 states): the playback page takes stop from cell 0,
+    // pause from 12, play from 16 and save from 40.
     IconStrip(231, 23, 21, 1012,
-              {Icon::Play, Icon::Pause, Icon::Stop, Icon::Prev, Icon::Save, Icon::Next, Icon::Snapshot, Icon::Full,
-               Icon::Speaker, Icon::Trash, Icon::Refresh},
+              {Icon::Stop, Icon::Prev, Icon::Next, Icon::Pause, Icon::Play, Icon::Snapshot, Icon::Full,
+               Icon::Speaker, Icon::Trash, Icon::Refresh, Icon::Save},
               true, 0.7);
     // 244: combo list item slices 10 x 15; 258: five combo faces 30 x 23.
     {
