@@ -7,6 +7,7 @@
 #include "control/WindowMessages.h"
 #include "platform/Tick.h"
 #include "platform/ui/DateTimePicker.h"
+#include "recordings/FileNameListItem.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -55,7 +56,8 @@ const Zone kZones[] = {
     {0, nullptr},
 };
 
-// One placed item: x relative to the page's centre, then y, width and height (-1: the page's height).
+// One placed item: x relative to the page's centre, then y, width and height. The combos get the
+// face height of a row: their lists drop down as far as they need on their own.
 struct Place {
     int id, dx, y, w, h;
 };
@@ -73,11 +75,11 @@ const Place kPlaces[] = {
     {D::kIdDate, -100, 195, 180, 21},
     {D::kIdTime, 85, 195, 110, 21},
     {D::kIdDateFmtLabel, -260, 225, 120, 23},
-    {D::kIdDateFmt, -100, 225, 120, -1},
+    {D::kIdDateFmt, -100, 225, 120, 23},
     {D::kIdTimeFmtLabel, -260, 255, 120, 23},
-    {D::kIdTimeFmt, -100, 255, 120, -1},
+    {D::kIdTimeFmt, -100, 255, 120, 23},
     {D::kIdZoneLabel, -260, 285, 120, 23},
-    {D::kIdZone, -100, 285, 370, -1},
+    {D::kIdZone, -100, 285, 370, 23},
     {D::kApplyId, -30, 325, 110, 21},
 };
 
@@ -89,17 +91,6 @@ std::tm LocalFields(std::time_t t) {
     return tm;
 }
 
-std::time_t MakeLocal(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;  // daylight saving decided by the system
-    return std::mktime(&tm);
-}
 
 QString TimeText(const std::tm& tm) {
     return QStringLiteral("%1.%2.%3.%4.%5.%6")
@@ -195,7 +186,7 @@ void CDateTimeDlg::Layout() {
     if (!initialised_ || width_ <= 0) return;
     const int h = width_ / 2;
     for (const Place& p : kPlaces)
-        if (QWidget* w = GetDlgItem(this, p.id)) w->setGeometry(h + p.dx, p.y, p.w, p.h < 0 ? height_ : p.h);
+        if (QWidget* w = GetDlgItem(this, p.id)) w->setGeometry(h + p.dx, p.y, p.w, p.h);
 }
 
 void CDateTimeDlg::resizeEvent(QResizeEvent*) {
@@ -219,7 +210,7 @@ std::time_t CDateTimeDlg::ParseCurTime(const QString& text) {
         const int v = parts[i].trimmed().toInt(&ok);
         f[i] = ok ? v : 0;
     }
-    return MakeLocal(f[0], f[1], f[2], f[3], f[4], f[5]);
+    return static_cast<std::time_t>(LocalTimeToSeconds(f[0], f[1], f[2], f[3], f[4], f[5]));
 }
 
 int CDateTimeDlg::PcUtcOffsetHours(std::time_t now) {
@@ -297,7 +288,8 @@ void CDateTimeDlg::Apply() {
         command_->SetCurTime(TimeText(LocalFields(now - static_cast<std::time_t>(zone) * 3600)));
     } else if (mode_ == 2) {
         const QTime t = time_->GetDateTime().time();
-        const std::time_t local = MakeLocal(manualYear_, manualMonth_, manualDay_, t.hour(), t.minute(), t.second());
+        const auto local = static_cast<std::time_t>(
+            LocalTimeToSeconds(manualYear_, manualMonth_, manualDay_, t.hour(), t.minute(), t.second()));
         command_->SetCurTime(TimeText(LocalFields(local - static_cast<std::time_t>(zone) * 3600)));
     }
     working_.timeZone = zone;

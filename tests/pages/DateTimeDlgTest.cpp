@@ -103,9 +103,9 @@ TEST_F(DateTimePageTest, FillShowsTheCameraLocalClockAndTheMode) {
     EXPECT_EQ(Item<CNRComboBox>(D::kIdZone)->GetCurSel(), 7);
     EXPECT_EQ(Item<CNRComboBox>(D::kIdZone)->GetCount(), 26);
     EXPECT_EQ(Item<CNRComboBox>(D::kIdZone)->GetItemData(25), 13);
-    // Layout around the centre (h = 500); the combos drop down the page's height.
+    // Layout around the centre (h = 500).
     EXPECT_EQ(Item<QWidget>(D::kIdSntp)->geometry(), QRect(400, 135, 295, 23));
-    EXPECT_EQ(Item<QWidget>(D::kIdZone)->geometry(), QRect(400, 285, 370, 700));
+    EXPECT_EQ(Item<QWidget>(D::kIdZone)->geometry(), QRect(400, 285, 370, 23));
 
     // The clock runs on the tick counter without losing the fraction of a second.
     platform::ManualTickClock clock(1000);
