@@ -214,10 +214,7 @@ bool CAdvanceDlg::OnInitDialog() {
     return true;
 }
 
-QWidget* CAdvanceDlg::Item(int id) const {
-    if (id == kDurationEditId) return durationEdit_.get();
-    return GetDlgItem(this, id);
-}
+QWidget* CAdvanceDlg::Item(int id) const { return GetDlgItem(this, id); }
 CNRCheckButton* CAdvanceDlg::Check(int id) const { return dynamic_cast<CNRCheckButton*>(Item(id)); }
 CNRComboBox* CAdvanceDlg::Combo(int id) const { return dynamic_cast<CNRComboBox*>(Item(id)); }
 CNRSliderCtrl* CAdvanceDlg::Slider(int id) const { return dynamic_cast<CNRSliderCtrl*>(Item(id)); }
