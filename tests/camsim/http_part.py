@@ -10,11 +10,13 @@ ms or until the client goes), "close" (close without answering), "reply" (answer
 "body" instead of the route). "count" (default 1) is how many requests the script applies to;
 -1 means until cleared. POST /_camsim/clear drops every script. The control paths are not logged.
 """
+import itertools
 import json
 import socket
 import socketserver
 import threading
 import time
+import weakref
 from urllib.parse import unquote
 
 _routes = []
@@ -46,7 +48,8 @@ class Response:
 
 class Request:
     """method, target (as sent), path, query (raw text after '?'), version, headers (lower-case keys),
-    head (the raw bytes of the request head), body, conn (the socket), log."""
+    head (the raw bytes of the request head), body, conn (the socket), seq (the connection's number in
+    the order the server accepted them), log."""
 
     def param(self, key, default=None):
         for item in self.query.split("&"):
@@ -109,6 +112,7 @@ class _Handler(socketserver.BaseRequestHandler):
         req.path, _, req.query = req.target.partition("?")
         req.head = head
         req.conn = conn
+        req.seq = self.server.accepted.get(conn, 0)
         req.log = self.server.log
         length = req.headers.get("content-length")
         req.body_prefix = body
@@ -209,6 +213,16 @@ def add_control(path, handler):
 class _Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+    def __init__(self, *args):
+        self._numbers = itertools.count(1)
+        self.accepted = weakref.WeakKeyDictionary()
+        super().__init__(*args)
+
+    def verify_request(self, request, client_address):
+        # Runs on the one accepting thread: connections are numbered in the order they came.
+        self.accepted[request] = next(self._numbers)
+        return True
 
 
 def add_arguments(parser):

@@ -4,7 +4,7 @@ rest of a zero-filled 1460-byte head block, then the body of Content-Length byte
 {u32 checksum, u32 counter, up to 1452 bytes}. Every checksum and counter is checked, the multipart
 body is taken apart, and what arrived is recorded.
 
-POST /_camsim/updates returns the records as a JSON list: {"ok", "error", "head", "block", "frames",
+POST /_camsim/updates returns the records, in the order the uploads connected, as a JSON list: {"ok", "error", "head", "block", "frames",
 "length", "filename", "fileidx", "content_type", "name", "offset", "size", "tag", "reserved",
 "data_sha256", "data_len"}. Faults: POST /_camsim/update_fault {"fault": "close_after", "bytes": N,
 "count": 1} closes the connection after N bytes that followed the head text.
@@ -137,7 +137,7 @@ def _upload(req):
     log.write("UPDATE", "POST /appupdate.cgi %s frames=%d %s" % (
         "ok" if rec["ok"] else "failed", rec["frames"], rec.get("filename", rec["error"])))
     with _lock:
-        _records.append(rec)
+        _records.append((req.seq, rec))
     if limit is not None:
         return None  # the connection just closes
     return http_part.Response("OK" if rec["ok"] else "FAIL", 200 if rec["ok"] else 400,
@@ -146,7 +146,9 @@ def _upload(req):
 
 def _control_records(_req):
     with _lock:
-        return http_part.Response(json.dumps(_records), content_type="application/json")
+        # The uploader does not wait for an answer: its next upload can be read to the end first.
+        ordered = [rec for _, rec in sorted(_records, key=lambda r: r[0])]
+        return http_part.Response(json.dumps(ordered), content_type="application/json")
 
 
 def _control_fault(req):
