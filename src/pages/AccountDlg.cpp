@@ -1,7 +1,5 @@
 #include "pages/AccountDlg.h"
 
-#include <QResizeEvent>
-
 #include "cgi/Base64.h"
 #include "cgi/CgiCommand.h"
 #include "ui/LangString.h"
@@ -17,22 +15,16 @@ namespace {
 constexpr DialogTextItem kLabelTexts[] = {{1180, 2187}, {1181, 2188}, {1182, 2189}, {1183, 2190}};
 }  // namespace
 
-CAccountDlg::CAccountDlg(QWidget* parent) : Dialog(parent) {
-    setWindowFlags(Qt::Widget);
-    hide();
+CAccountDlg::CAccountDlg(QWidget* parent) : CSkinPageDlg(parent) {
     CreateModeless();
 }
 
 CAccountDlg::~CAccountDlg() = default;
 
 bool CAccountDlg::OnInitDialog() {
-    LoadSkinResources();
     for (int n = 0; n < 4; ++n) labels_[n] = std::make_unique<StaticText>(this, kLevelLabelId + n);
     LocalizeDialogItems(this, kLabelTexts, static_cast<int>(std::size(kLabelTexts)));
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->setObjectName(QStringLiteral("CNRStatic"));
-    title_->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2129);
+    title_ = MakeTitle(2129, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     levelCombo_ = std::make_unique<CNRComboBox>(this, kLevelId);
     for (const char* name : {"ADMIN", "OPERATOR", "VIEWER"}) levelCombo_->AddString(QString::fromLatin1(name));
     levelCombo_->SetCurSel(0);
@@ -49,8 +41,7 @@ bool CAccountDlg::OnInitDialog() {
     apply_->textAlign = 1;
     frame_ = std::make_unique<GroupBox>(this, kGroupBoxId);
     frame_->lower();
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    setFont(g_SkinFont);
+    SetSkinFonts();
     for (CNREdit* e : {id_.get(), password_.get(), confirm_.get()}) e->filter = true;
     id_->SetLimitText(kIdMaxChars);
     password_->SetLimitText(kPasswordMaxChars);
@@ -100,7 +91,7 @@ void CAccountDlg::OnApply() {
 }
 
 intptr_t CAccountDlg::OnMessage(Message& msg) {
-    if (msg.message != WM_COMMAND) return Dialog::OnMessage(msg);
+    if (msg.message != WM_COMMAND) return CSkinPageDlg::OnMessage(msg);
     const int id = LOWORD(msg.wParam);
     const int code = HIWORD(msg.wParam);
     if (id == kLevelId && code == CBN_SELCHANGE) {
@@ -114,14 +105,8 @@ intptr_t CAccountDlg::OnMessage(Message& msg) {
     return 0;
 }
 
-void CAccountDlg::resizeEvent(QResizeEvent* e) {
-    Dialog::resizeEvent(e);
-    OnSize(e->size().width(), e->size().height());
-}
-
 void CAccountDlg::OnSize(int cx, int cy) {
-    width_ = cx;
-    height_ = cy;
+    CSkinPageDlg::OnSize(cx, cy);
     if (!initialised_ || cx <= 0) return;
     const int a = cx / 2;
     title_->setGeometry(a - 65, 40, 110, 21);
@@ -133,10 +118,4 @@ void CAccountDlg::OnSize(int cx, int cy) {
     confirm_->setGeometry(a - 50, 190, 200, 23);
     apply_->setGeometry(a - 65, 230, 110, 21);
     frame_->setGeometry(a - 200, 80, 375, 185);
-}
-
-void CAccountDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width_, height_); }
-
-const QBrush* CAccountDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    return SkinPageCtlColor(dc, kind, initialised_ != 0);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialog.h"
+#include "pages/SkinPageDlg.h"
 #include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
@@ -14,7 +14,7 @@ class CNRComboBox;
 class CNREdit;
 class CNRStatic;
 
-class CAccountDlg : public platform::Dialog, public IAccountPage {
+class CAccountDlg : public CSkinPageDlg, public IAccountPage {
 public:
     static constexpr int kLevelLabelId = 1180;
     static constexpr int kIdLabelId = 1181;
@@ -46,21 +46,14 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     intptr_t OnMessage(platform::Message& msg) override;
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
-    const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
+    void OnSize(int cx, int cy) override;
 
 private:
-    void OnSize(int cx, int cy);
 
     CCgiCommand* command_ = nullptr;
     AccountInfo account_{};
     int level_ = 0;
-    int initialised_ = 0;
-    int width_ = 0, height_ = 0;
     std::unique_ptr<CNRStatic> title_;
     std::unique_ptr<platform::StaticText> labels_[4];
     std::unique_ptr<CNRComboBox> levelCombo_;

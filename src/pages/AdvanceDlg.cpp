@@ -1,6 +1,5 @@
 #include "pages/AdvanceDlg.h"
 
-#include <QResizeEvent>
 #include <cstring>
 
 #include "cgi/CgiCommand.h"
@@ -99,27 +98,13 @@ constexpr LayoutRow kLayout[] = {
 constexpr int kAudioFrameTop = 282;
 constexpr int kAudioFrameBottom = 370;
 
-// The leading decimal number of a text (blanks and a sign allowed in front); 0 when there is none.
-int DecimalValue(const QString& text) {
-    bool ok = false;
-    const QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+')) ++end;
-    while (end < t.size() && t[end].isDigit() && t[end].unicode() < 128) ++end;
-    const long long v = t.left(end).toLongLong(&ok);
-    if (!ok) return 0;
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 // The language id of a language choice, and the choice of a language id.
 uint16_t LanguageIdOf(int index) { return index == 1 ? 1042 : index == 2 ? 1049 : 1033; }
 int LanguageChoiceOf(uint16_t id) { return id == 1042 ? 1 : id == 1049 ? 2 : 0; }
 
 }  // namespace
 
-CAdvanceDlg::CAdvanceDlg(QWidget* parent) : Dialog(parent) {
-    setWindowFlags(Qt::Widget);
-    hide();
+CAdvanceDlg::CAdvanceDlg(QWidget* parent) : CSkinPageDlg(parent) {
     CreateModeless();
 }
 
@@ -130,7 +115,6 @@ CameraInfo CAdvanceDlg::DefaultCamera() {
 }
 
 bool CAdvanceDlg::OnInitDialog() {
-    LoadSkinResources();
     auto frame = [this](int id) { return std::make_unique<GroupBox>(this, id); };
     auto label = [this](int id) { return std::make_unique<StaticText>(this, id); };
     auto button = [this](int id, int stringId) {
@@ -174,10 +158,7 @@ bool CAdvanceDlg::OnInitDialog() {
     for (const char* name : {"English", "Korean", "Russian"}) language_->AddString(QString::fromLatin1(name));
     language_->SetCurSel(LanguageChoiceOf(g_LanguageId));
 
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->setObjectName(QStringLiteral("CNRStatic"));
-    title_->format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2118);
+    title_ = MakeTitle(2118, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 
     door_ = std::make_unique<CNRComboBox>(this, kDoorComboId);
     for (int id : {2070, 2074, 2075}) door_->AddStringID(id);
@@ -211,8 +192,7 @@ bool CAdvanceDlg::OnInitDialog() {
 
     ApplyLayoutTable(this, kLayout, static_cast<int>(std::size(kLayout)));
     DisableChildThemes(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    setFont(g_SkinFont);
+    SetSkinFonts();
     for (QWidget* f : {static_cast<QWidget*>(advancedFrame_.get()), static_cast<QWidget*>(colorFrame_.get()),
                        static_cast<QWidget*>(noiseFrame_.get()), static_cast<QWidget*>(audioFrame_.get()),
                        static_cast<QWidget*>(alarmFrame_.get()), static_cast<QWidget*>(etcFrame_.get())})
@@ -234,10 +214,7 @@ bool CAdvanceDlg::OnInitDialog() {
     return true;
 }
 
-QWidget* CAdvanceDlg::Item(int id) const {
-    if (id == kDurationEditId) return durationEdit_.get();
-    return GetDlgItem(this, id);
-}
+QWidget* CAdvanceDlg::Item(int id) const { return GetDlgItem(this, id); }
 CNRCheckButton* CAdvanceDlg::Check(int id) const { return dynamic_cast<CNRCheckButton*>(Item(id)); }
 CNRComboBox* CAdvanceDlg::Combo(int id) const { return dynamic_cast<CNRComboBox*>(Item(id)); }
 CNRSliderCtrl* CAdvanceDlg::Slider(int id) const { return dynamic_cast<CNRSliderCtrl*>(Item(id)); }
@@ -365,7 +342,7 @@ void CAdvanceDlg::OnLanguage() {
 }
 
 void CAdvanceDlg::OnDuration() {
-    const int value = std::max(1, DecimalValue(durationEdit_->text()));
+    const int value = std::max(1, LeadingDecimal(durationEdit_->text()));
     durationEdit_->setText(QString::number(value));
     if (command_) command_->SetAlarmOutputDuration(value);
 }
@@ -391,7 +368,7 @@ intptr_t CAdvanceDlg::OnMessage(Message& msg) {
         OnSlider(msg);
         return 0;
     }
-    if (msg.message != WM_COMMAND) return Dialog::OnMessage(msg);
+    if (msg.message != WM_COMMAND) return CSkinPageDlg::OnMessage(msg);
     const int id = LOWORD(msg.wParam);
     const int code = HIWORD(msg.wParam);
     for (int i = 0; i < kPairCount; ++i) {
@@ -454,21 +431,9 @@ intptr_t CAdvanceDlg::OnMessage(Message& msg) {
     return 0;
 }
 
-void CAdvanceDlg::resizeEvent(QResizeEvent* e) {
-    Dialog::resizeEvent(e);
-    OnSize(e->size().width(), e->size().height());
-}
-
 void CAdvanceDlg::OnSize(int cx, int cy) {
-    width_ = cx;
-    height_ = cy;
+    CSkinPageDlg::OnSize(cx, cy);
     if (!initialised_ || cx <= 0) return;
     title_->setGeometry(10, 15, cx - 160, 21);
     default_->setGeometry(cx - 140, 15, 130, 21);
-}
-
-void CAdvanceDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width_, height_); }
-
-const QBrush* CAdvanceDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    return SkinPageCtlColor(dc, kind, initialised_ != 0);
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialog.h"
+#include "pages/SkinPageDlg.h"
 #include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
@@ -19,7 +19,7 @@ class CNREdit;
 class CNRSliderCtrl;
 class CNRStatic;
 
-class CAdvanceDlg : public platform::Dialog, public IAdvancePage {
+class CAdvanceDlg : public CSkinPageDlg, public IAdvancePage {
 public:
     // Control ids.
     enum : int {
@@ -62,12 +62,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     intptr_t OnMessage(platform::Message& msg) override;
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
-    const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
+    void OnSize(int cx, int cy) override;
 
 private:
     void Fill();
@@ -76,10 +72,7 @@ private:
     void OnSlider(platform::Message& msg);
     void LayOutAlarm();
     void LayOutEtc();
-    void OnSize(int cx, int cy);
 
-    int initialised_ = 0;
-    int width_ = 0, height_ = 0;
     CCgiCommand* command_ = nullptr;
     CameraInfo camera_{};
     AudioInfo audio_;

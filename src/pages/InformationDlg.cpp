@@ -1,7 +1,5 @@
 #include "pages/InformationDlg.h"
 
-#include <QResizeEvent>
-
 #include "ui/LangString.h"
 #include "ui/NRStatic.h"
 #include "ui/SkinResources.h"
@@ -19,9 +17,7 @@ constexpr DialogTextItem kLabelTexts[] = {{1188, 2177}, {1189, 2178}, {1190, 217
 constexpr int kOptionalFirstRow = 4;
 }  // namespace
 
-CInformationDlg::CInformationDlg(QWidget* parent) : Dialog(parent) {
-    setWindowFlags(Qt::Widget);
-    hide();
+CInformationDlg::CInformationDlg(QWidget* parent) : CSkinPageDlg(parent) {
     CreateModeless();
 }
 
@@ -33,11 +29,7 @@ QString CInformationDlg::ModelName(int code) {
 }
 
 bool CInformationDlg::OnInitDialog() {
-    LoadSkinResources();
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->setObjectName(QStringLiteral("CNRStatic"));
-    title_->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2128);
+    title_ = MakeTitle(2128, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     for (int n = 0; n < kRowCount; ++n) {
         labels_[n] = std::make_unique<StaticText>(this, kLabelFirstId + n);
         values_[n] = std::make_unique<StaticText>(this, kValueFirstId + n);
@@ -45,8 +37,7 @@ bool CInformationDlg::OnInitDialog() {
     frame_ = std::make_unique<GroupBox>(this, kGroupBoxId);
     frame_->lower();
     LocalizeDialogItems(this, kLabelTexts, static_cast<int>(std::size(kLabelTexts)));
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    setFont(g_SkinFont);
+    SetSkinFonts();
     initialised_ = 1;
     OnSize(width(), height());
     return true;
@@ -74,14 +65,8 @@ void CInformationDlg::SetDeviceInfo(DeviceInfo device) {
     OnSize(width_, height_);
 }
 
-void CInformationDlg::resizeEvent(QResizeEvent* e) {
-    Dialog::resizeEvent(e);
-    OnSize(e->size().width(), e->size().height());
-}
-
 void CInformationDlg::OnSize(int cx, int cy) {
-    width_ = cx;
-    height_ = cy;
+    CSkinPageDlg::OnSize(cx, cy);
     if (!initialised_ || cx <= 0) return;
     const int a = cx / 2;
     title_->setGeometry(a - 50, 40, 100, 21);
@@ -91,8 +76,6 @@ void CInformationDlg::OnSize(int cx, int cy) {
     }
     frame_->setGeometry(a - 240, 80, 500, optionalRows_ ? 270 : 155);
 }
-
-void CInformationDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width_, height_); }
 
 const QBrush* CInformationDlg::OnCtlColor(CtlColorDC& dc, QWidget* child, int kind) {
     if (!initialised_ || kind != CTLCOLOR_STATIC) return nullptr;

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialog.h"
+#include "pages/SkinPageDlg.h"
 #include "workarea/PageInterfaces.h"
 
 class CNRStatic;
 
-class CInformationDlg : public platform::Dialog, public IInformationPage {
+class CInformationDlg : public CSkinPageDlg, public IInformationPage {
 public:
     static constexpr int kLabelFirstId = 1188;  // 1188..1195
     static constexpr int kValueFirstId = 1196;  // 1196..1203
@@ -36,20 +36,14 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
     const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
+    void OnSize(int cx, int cy) override;
 
 private:
-    void OnSize(int cx, int cy);
 
     std::unique_ptr<CNRStatic> title_;
     DeviceInfo device_{};
     int optionalRows_ = 1;
-    int initialised_ = 0;
-    int width_ = 0, height_ = 0;
     std::unique_ptr<platform::StaticText> labels_[kRowCount];
     std::unique_ptr<platform::StaticText> values_[kRowCount];
     std::unique_ptr<platform::GroupBox> frame_;

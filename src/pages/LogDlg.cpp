@@ -1,7 +1,6 @@
 #include "pages/LogDlg.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 
 #include "ui/LangString.h"
 #include "ui/NRComboBox.h"
@@ -37,21 +36,6 @@ const EventCode* CodeOf(int code) {
     return i >= 0 && i < static_cast<int>(std::size(kCodes)) ? &kCodes[i] : nullptr;
 }
 
-// The leading decimal number of a text (blanks and a sign allowed in front); 0 when there is none.
-int DecimalValue(const QString& text) {
-    int i = 0;
-    const int n = static_cast<int>(text.size());
-    while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > INT32_MAX) value = INT32_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
 // The leading hexadecimal number of a text; 0 when there is none.
 int HexValue(const QString& text) {
     int value = 0;
@@ -73,20 +57,14 @@ void InsertAt(QString& text, int at, QChar c) {
 
 }  // namespace
 
-CLogDlg::CLogDlg(QWidget* parent) : Dialog(parent) {
-    setWindowFlags(Qt::Widget);
-    hide();
+CLogDlg::CLogDlg(QWidget* parent) : CSkinPageDlg(parent) {
     CreateModeless();
 }
 
 CLogDlg::~CLogDlg() = default;
 
 bool CLogDlg::OnInitDialog() {
-    LoadSkinResources();
-    title_ = std::make_unique<CNRStatic>(this);
-    title_->setObjectName(QStringLiteral("CNRStatic"));
-    title_->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    title_->SetTextID(2131);
+    title_ = MakeTitle(2131, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     frame_ = std::make_unique<GroupBox>(this, kFrameId);
     frame_->lower();
     list_ = std::make_unique<CNRListCtrl>(this, kListId);
@@ -112,8 +90,7 @@ bool CLogDlg::OnInitDialog() {
     typeCombo_->SetCurSel(shownType_ - 1);
     typeLabel_->hide();
     typeCombo_->hide();
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
-    setFont(g_SkinFont);
+    SetSkinFonts();
     initialised_ = 1;
     OnSize(width(), height());
     return true;
@@ -146,7 +123,7 @@ void CLogDlg::Render(int type) {
         auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
         QString date = field(0), time = field(1), typeText = field(2);
         const QString text = field(3);
-        const EventCode* code = CodeOf(DecimalValue(typeText));
+        const EventCode* code = CodeOf(LeadingDecimal(typeText));
         if (code) typeText = QString::fromLatin1(code->type);
         InsertAt(date, 4, u'-');
         InsertAt(date, 7, u'-');
@@ -176,17 +153,11 @@ intptr_t CLogDlg::OnMessage(Message& msg) {
         }
         return 0;
     }
-    return Dialog::OnMessage(msg);
-}
-
-void CLogDlg::resizeEvent(QResizeEvent* e) {
-    Dialog::resizeEvent(e);
-    OnSize(e->size().width(), e->size().height());
+    return CSkinPageDlg::OnMessage(msg);
 }
 
 void CLogDlg::OnSize(int cx, int cy) {
-    width_ = cx;
-    height_ = cy;
+    CSkinPageDlg::OnSize(cx, cy);
     if (!initialised_ || cx <= 0) return;
     const int x0 = (cx - kListWidth) / 2;
     title_->setGeometry(cx / 2 - 50, 40, 100, 21);
@@ -196,13 +167,9 @@ void CLogDlg::OnSize(int cx, int cy) {
     list_->setGeometry(x0, 130, kListWidth, cy - 230);
 }
 
-void CLogDlg::paintEvent(QPaintEvent*) {
-    PaintSkinPage(this, initialised_ != 0, width_, height_);
+void CLogDlg::paintEvent(QPaintEvent* e) {
+    CSkinPageDlg::paintEvent(e);
     if (!initialised_ || width_ <= 0) return;
     QPainter p(this);
     DrawSkinFrame(p, g_IlPageFrame, 4, 3, (width_ - kListWidth) / 2 - 4, 125, kListWidth + 8, height_ - 220);
-}
-
-const QBrush* CLogDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
-    return SkinPageCtlColor(dc, kind, initialised_ != 0);
 }

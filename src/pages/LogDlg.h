@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/Dialog.h"
+#include "pages/SkinPageDlg.h"
 #include "workarea/PageInterfaces.h"
 
 class CNRComboBox;
 class CNRListCtrl;
 class CNRStatic;
 
-class CLogDlg : public platform::Dialog, public ILogPage {
+class CLogDlg : public CSkinPageDlg, public ILogPage {
 public:
     static constexpr int kFrameId = 1001;
     static constexpr int kListId = 1205;
@@ -42,20 +42,14 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     intptr_t OnMessage(platform::Message& msg) override;
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* e) override;
-    const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
+    void OnSize(int cx, int cy) override;
 
 private:
-    void OnSize(int cx, int cy);
     // Deletes every row and renders the lines of `type`.
     void Render(int type);
 
-    int initialised_ = 0;
-    int width_ = 0, height_ = 0;
     int shownType_ = kConnectionLog;
     QStringList eventLines_;
     QStringList connectionLines_;

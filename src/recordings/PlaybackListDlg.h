@@ -34,6 +34,7 @@ public:
     void EnableControls(int flag) override;
     void ClearList() override;
     void SetPlaybackHandler(IAviPlaybackHandler* handler) override { handler_ = handler; }
+    IAviPlaybackHandler* Handler() const { return handler_; }
 
     // The camera's recording name: YYYYMMDD-HHMMSS, a dot and an extension; a date from December 1970
     // to the year 3000. The day is not compared with the month's length.

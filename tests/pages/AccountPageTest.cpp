@@ -2,38 +2,15 @@
 // Apply sends (the camera then takes the new password), and the validation messages.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-
 #include "cgi/CgiTestSupport.h"
 #include "pages/AccountDlg.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
+#include "support/UiInput.h"
 #include "ui/NREdit.h"
 
 namespace {
-
-class BoxRecorder : public platform::IMessageBoxHandler {
-public:
-    BoxRecorder() { platform::SetMessageBoxHandler(this); }
-    ~BoxRecorder() override { platform::SetMessageBoxHandler(nullptr); }
-    int Show(QWidget*, const QString& text, const QString&, uint32_t flags) override {
-        texts << text;
-        this->flags = flags;
-        return platform::IDOK;
-    }
-    QStringList texts;
-    uint32_t flags = 0;
-};
-
-void Type(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
 
 class AccountPageTest : public cgitest::SimFixture {
 protected:
@@ -74,7 +51,7 @@ protected:
 
     platform::Window host;
     std::unique_ptr<CAccountDlg> page;
-    BoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes;
 };
 
 TEST_F(AccountPageTest, LevelsShowTheirIdsAndEmptyThePasswords) {
@@ -148,7 +125,7 @@ TEST_F(AccountPageTest, RefusedEntriesSendNothing) {
         emit page->ApplyButton()->clicked();
         ASSERT_EQ(boxes.texts.size(), 1) << c.id << "/" << c.password << "/" << c.confirm;
         EXPECT_EQ(boxes.texts[0], c.message);
-        EXPECT_EQ(boxes.flags & platform::MB_ICONMASK, platform::MB_ICONERROR);
+        EXPECT_EQ(boxes.lastFlags & platform::MB_ICONMASK, platform::MB_ICONERROR);
     }
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(AccountSetters().isEmpty());
@@ -163,14 +140,14 @@ TEST_F(AccountPageTest, InertBeforeTheFirstReply) {
 }
 
 TEST_F(AccountPageTest, TypingLimitsAndFilter) {
-    Type(page->IdEdit(), "abcdefghijklmnopq");
+    testsupport::TypeText(page->IdEdit(), "abcdefghijklmnopq");
     EXPECT_EQ(page->IdEdit()->text(), "abcdefghijklmno");
     for (CNREdit* e : {page->IdEdit(), page->PasswordEdit(), page->ConfirmEdit()}) {
         e->clear();
-        Type(e, "a&b~}");
+        testsupport::TypeText(e, "a&b~}");
         EXPECT_EQ(e->text(), "ab}");
     }
-    Type(page->PasswordEdit(), QString(50, 'x'));
+    testsupport::TypeText(page->PasswordEdit(), QString(50, 'x'));
     EXPECT_EQ(page->PasswordEdit()->text().size(), 40);
 }
 

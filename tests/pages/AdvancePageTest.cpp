@@ -8,8 +8,8 @@
 #include "cgi/CgiTestSupport.h"
 #include "pages/AdvanceDlg.h"
 #include "platform/Settings.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
+#include "support/UiInput.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -20,17 +20,6 @@
 namespace {
 
 using A = CAdvanceDlg;
-
-class BoxRecorder : public platform::IMessageBoxHandler {
-public:
-    BoxRecorder() { platform::SetMessageBoxHandler(this); }
-    ~BoxRecorder() override { platform::SetMessageBoxHandler(nullptr); }
-    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
-        texts << text;
-        return platform::IDOK;
-    }
-    QStringList texts;
-};
 
 class AdvancePageTest : public cgitest::SimFixture {
 protected:
@@ -100,7 +89,7 @@ protected:
 
     platform::Window host;
     std::unique_ptr<CAdvanceDlg> page;
-    BoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes;
     qsizetype sent0 = 0;
 };
 
@@ -260,7 +249,7 @@ TEST_F(AdvancePageTest, LanguageChoiceIsStoredSentAndAnnounced) {
 }
 
 TEST(AdvancePage, WithoutACommandObjectOnlyThePageChanges) {
-    BoxRecorder boxes;
+    testsupport::MessageBoxRecorder boxes;
     g_LanguageId = 1042;
     CAdvanceDlg page;
     EXPECT_EQ(page.Combo(A::kLanguageComboId)->GetCurSel(), 1);

@@ -32,11 +32,13 @@ class MessageBoxRecorder : public platform::IMessageBoxHandler {
   public:
     MessageBoxRecorder() { platform::SetMessageBoxHandler(this); }
     ~MessageBoxRecorder() override { platform::SetMessageBoxHandler(nullptr); }
-    int Show(QWidget*, const QString& text, const QString&, uint32_t) override {
+    int Show(QWidget*, const QString& text, const QString&, uint32_t flags) override {
         texts << text;
+        lastFlags = flags;
         return platform::IDOK;
     }
     QStringList texts;
+    uint32_t lastFlags = 0;  // of the last box shown
 };
 
 }  // namespace testsupport

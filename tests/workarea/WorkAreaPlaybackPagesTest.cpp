@@ -1,0 +1,44 @@
+// The real Playback-mode pages in the work area: the recording list is handed the playback page's
+// handler, filled from the camera's file list when the mode is entered, and its Refresh asks again.
+#include "recordings/PlaybackDlg.h"
+#include "recordings/PlaybackListDlg.h"
+#include "ui/NRBitmapButton.h"
+#include "ui/NRListCtrl.h"
+#include "ui/NRTabCtrl.h"
+#include "workarea/WorkAreaTestSupport.h"
+
+namespace {
+
+class WorkAreaPlaybackTest : public watest::WorkAreaTest {};
+
+TEST_F(WorkAreaPlaybackTest, PagesAreWiredAndFilled) {
+    realPages = {PageSlot::PlaybackList, PageSlot::Playback};
+    Create(kGroupAdministrator);
+    auto* list = dynamic_cast<PlaybackListDlg*>(work->Page(PageSlot::PlaybackList));
+    auto* playback = dynamic_cast<PlaybackDlg*>(work->Page(PageSlot::Playback));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(playback, nullptr);
+    EXPECT_EQ(list->Handler(), static_cast<IAviPlaybackHandler*>(playback));
+    work->Start();
+    Settle(5);
+    EXPECT_EQ(playback->Host(), "127.0.0.1");
+    EXPECT_EQ(playback->Port(), static_cast<int>(sim.HttpPort()));
+
+    work->TabBar()->selected = kModePlayback;
+    Mark();
+    Command(WorkAreaDialog::kIdTab);
+    EXPECT_EQ(Settle(3), QStringList({"schedulestatus", "cmd", "file"}));
+    ASSERT_TRUE(platform::PumpUntil([&] { return list->List()->GetItemCount() == 2; }, 10000));
+    EXPECT_EQ(list->List()->GetItemText(0, 0), "20140101-120000.avi");
+    EXPECT_TRUE(list->List()->isEnabled());
+    EXPECT_FALSE(playback->isHidden());
+
+    // Refresh empties the list and the work area asks the camera again.
+    Mark();
+    static_cast<CNRBitmapButton2*>(platform::GetDlgItem(list, PlaybackListDlg::kRefreshId))->click();
+    EXPECT_EQ(list->List()->GetItemCount(), 0);
+    EXPECT_EQ(Settle(1), QStringList({"file"}));
+    ASSERT_TRUE(platform::PumpUntil([&] { return list->List()->GetItemCount() == 2; }, 10000));
+}
+
+}  // namespace
