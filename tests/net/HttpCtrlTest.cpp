@@ -154,7 +154,8 @@ TEST_F(HttpCtrlTest, NoProxyAndRefusedConnection) {
 
     CHttpCtrl refused;
     ASSERT_NE(refused.Init(nullptr, &owner, nullptr), 0);
-    refused.Open("127.0.0.1", testsupport::FreePort(), "", "");
+    testsupport::RefusingPort refusing;
+    refused.Open("127.0.0.1", refusing.Port(), "", "");
     refused.SetCallback(&Collector::OnResponse, &owner);
     Queue(refused, "/Basic.cgi?root.action.list=cmd");
     ASSERT_TRUE(WaitFor([&] { return owner.Count() == 2; }));

@@ -329,7 +329,8 @@ TEST(RtspReaderFaults, SilenceAfterPlayEndsWithOneLossMessage) {
 
 TEST(RtspReaderFaults, RefusedConnectionAndBadAddress) {
     Owner owner;
-    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(testsupport::FreePort()), true);
+    testsupport::RefusingPort refusing;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(refusing.Port()), true);
     ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) == 1; }, 15000));
     // an address that does not split starts nothing and posts nothing
     CNetUtil bad(0);

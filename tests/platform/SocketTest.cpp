@@ -67,7 +67,8 @@ TEST(Socket, TcpConnectSendReceiveAndRefused) {
     EXPECT_EQ(fd, -1);
     ::close(listener);
 
-    ASSERT_EQ(ResolveIPv4("127.0.0.1", testsupport::FreePort(), &a, 1000), ResolveResult::Ok);
+    testsupport::RefusingPort refusing;
+    ASSERT_EQ(ResolveIPv4("127.0.0.1", refusing.Port(), &a, 1000), ResolveResult::Ok);
     EXPECT_EQ(ConnectTcp(a, 3000), -1);
 }
 

@@ -249,7 +249,8 @@ TEST_F(SdFileDownloaderTest, NamesHostsAndPortsThatFail) {
     EXPECT_TRUE(SdFileDownloader::IsValidRecordingName("20240105-101500.AvI"));
 
     d_->SetTimeouts(3000, 3000);
-    d_->SetPort(testsupport::FreePort());  // nobody listens
+    testsupport::RefusingPort refusing;
+    d_->SetPort(refusing.Port());  // nobody listens
     EXPECT_EQ(Download(kEventName).status, -1);
     d_->SetPort(sim_->HttpPort());
     d_->SetHost("no-such-camera.invalid");

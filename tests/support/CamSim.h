@@ -16,6 +16,21 @@ QByteArray RawExchange(uint16_t port, const QByteArray& request, int timeoutMs =
 // A free TCP port on 127.0.0.1 (bound and released; the simulator takes it right after).
 uint16_t FreePort();
 
+// A TCP port on 127.0.0.1 that refuses every connection while the object lives: it is bound and never
+// listens, so no other test's server can take it meanwhile (as it could a released FreePort()).
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
 class CamSim {
 public:
     struct Options {

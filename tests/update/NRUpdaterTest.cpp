@@ -245,6 +245,7 @@ TEST_F(NRUpdaterTest, UploadsEveryPresentEntryAsTheCameraReadsIt) {
 }
 
 TEST_F(NRUpdaterTest, FailuresEndInOneFailedRecord) {
+    testsupport::RefusingPort refusing;
     struct Case {
         const char* what;
         QByteArray package;  // empty: no file at all
@@ -256,7 +257,7 @@ TEST_F(NRUpdaterTest, FailuresEndInOneFailedRecord) {
         {"shorter than the headers", QByteArray(275, 'x'), 0, "127.0.0.1", -1},
         {"no present entry", MakePackage({{"a", {}, false}, {"b", {}, false}}), 0, "127.0.0.1", -1},
         {"entry data cut short", MakePackage({{"a", RandomBytes(5000)}}, true), 1, "127.0.0.1", -1},
-        {"refused port", MakePackage({{"a", RandomBytes(100)}}), 1, "127.0.0.1", testsupport::FreePort()},
+        {"refused port", MakePackage({{"a", RandomBytes(100)}}), 1, "127.0.0.1", refusing.Port()},
         {"unresolvable host", MakePackage({{"a", RandomBytes(100)}}), 1, "no-such-camera.invalid", -1},
     };
     for (const auto& c : cases) {
