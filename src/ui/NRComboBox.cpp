@@ -46,7 +46,7 @@ void CNRComboBox::DrawListItem(QPainter& p, const Rect& r, const QString& text, 
     dc.SelectFont(g_SkinFont);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(SkinColor::Text);
-    dc.DrawText(text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);  // item texts are data, not mnemonics
     dc.RestoreDC();
 }
 
@@ -162,7 +162,7 @@ void CNRComboBox::paintEvent(QPaintEvent*) {
         dc.SetBkMode(TRANSPARENT);
         dc.SelectFont(g_SkinFont);
         dc.SetTextColor(text);
-        dc.DrawText(currentText(), Rect(3, 3, w - 1, h - 3), DT_VCENTER);
+        dc.DrawText(currentText(), Rect(3, 3, w - 1, h - 3), DT_VCENTER | DT_NOPREFIX);
     }
     g_IlDropButton.Draw(p, s, w, 0);
 }

@@ -109,7 +109,7 @@ STORE = {
     "osd": _group([("title", "on"), ("titlepos", "right"), ("titletext", "Front door"), ("datetime", "on"),
                    ("datetimepos", "left")]),
     "systemtime": _group([
-        ("sntpserver", "pool.ntp.org"), ("curtime", "2014-01-01 12:00:00"), ("gettimemode", "1"),
+        ("sntpserver", "pool.ntp.org"), ("curtime", "2014.01.01.12.00.00"), ("gettimemode", "1"),
         ("datefmt", "dmy"), ("timefmt", "24h"), ("timezone", "-5"), ("dst", "on")]),
     "privacy": _group([("size", "100+200+300+400"), ("color", "black")]),
     "info": _group([
