@@ -314,12 +314,14 @@ TEST(RtspReaderFaults, StopDuringAnOpenThatGetsNoAnswerReturnsPromptly) {
 }
 
 TEST(RtspReaderFaults, SilenceAfterPlayEndsWithOneLossMessage) {
-    CRtspCtrl::SetTimeoutForTesting(800);
+    // Short enough to keep the test quick, long enough that a stall of a busy machine during the
+    // set-up exchange is not taken for the silence after PLAY.
+    CRtspCtrl::SetTimeoutForTesting(3000);
     ScriptedRtspServer server(ScriptedRtspServer::Mode::SilentAfterPlay);
     Owner owner;
     auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(server.Port()), true);
     ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) >= 1; }, 15000));
-    platform::PumpFor(1500);
+    platform::PumpFor(3500);
     CRtspCtrl::SetTimeoutForTesting(10000);
     EXPECT_TRUE(server.played.load());
     EXPECT_EQ(owner.Count(WM_STREAM_STATUS), 1u);

@@ -68,7 +68,7 @@ TEST_F(WorkAreaTest, KeepAliveEveryFiveSeconds) {
     EXPECT_FALSE(Enabled(WorkAreaDialog::kIdLogOut));
     EXPECT_FALSE(work->TabBar()->isEnabled());
     for (int k = 0; k < 9; ++k) EXPECT_FALSE(work->SetupMenu()->Button(k)->isEnabled());
-    platform::PumpFor(300);
+    Drain();  // keep-alive requests queued before the lock still go out
     Mark();
     platform::PumpFor(300);
     EXPECT_EQ(Requests().count("otp"), 0);
