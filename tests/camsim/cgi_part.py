@@ -317,16 +317,16 @@ def _store_control(req):
 
 
 def _set_control(req):
-    spec = json.loads(req.body.decode("utf-8") or "{}")
+    request_body = json.loads(req.body.decode("utf-8") or "{}")
     with LOCK:
-        for group, values in spec.get("store", {}).items():
+        for group, values in request_body.get("store", {}).items():
             STORE.setdefault(group, OrderedDict()).update(values)
-        for account, password in spec.get("passwords", {}).items():
+        for account, password in request_body.get("passwords", {}).items():
             ACCOUNTS[account][1] = password
-        for kind, names in spec.get("files", {}).items():
+        for kind, names in request_body.get("files", {}).items():
             FILES[kind] = list(names)
-        if "otp_length" in spec:
-            OPTIONS["otp_length"] = int(spec["otp_length"])
+        if "otp_length" in request_body:
+            OPTIONS["otp_length"] = int(request_body["otp_length"])
     return http_part.Response("ok")
 
 

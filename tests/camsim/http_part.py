@@ -181,9 +181,9 @@ class _Handler(socketserver.BaseRequestHandler):
 
     def _control(self, req):
         if req.path == "/_camsim/script":
-            spec = json.loads(req.body.decode("utf-8") or "{}")
+            request_body = json.loads(req.body.decode("utf-8") or "{}")
             with _scripts_lock:
-                _scripts.append(spec)
+                _scripts.append(request_body)
             req.conn.sendall(Response("ok").to_bytes())
         elif req.path == "/_camsim/clear":
             with _scripts_lock:

@@ -101,9 +101,9 @@ def _control_requests(_req):
 
 
 def _control_fault(req):
-    spec = json.loads(req.body.decode("utf-8") or "{}")
+    request_body = json.loads(req.body.decode("utf-8") or "{}")
     with _lock:
-        _faults.append(spec)
+        _faults.append(request_body)
     return http_part.Response("ok")
 
 
