@@ -90,9 +90,8 @@ int DispWnd::Connect(int index, const QString& address, const QString& user, con
         user_ = user;
         password_ = password;
         streamIndex_ = index;
-        QString host;
         host_.clear();
-        if (SplitUrl(address_, nullptr, &host, nullptr, nullptr)) host_ = host;
+        SplitUrl(address_, nullptr, &host_, nullptr, nullptr);  // leaves the host empty when it does not split
     }
     synced_ = false;
     holder_ = std::make_unique<CNetUtil>(static_cast<uint16_t>(streamIndex_ < 0 ? 0 : streamIndex_));
@@ -158,10 +157,12 @@ void DispWnd::Disconnect(int full) {
 }
 
 void DispWnd::StreamPacketCallback(void* owner, StreamPacket* packet) {
-    std::unique_ptr<StreamPacket> own(packet);
     // The reader knows its owner as the message target it posts to.
-    auto* target = static_cast<platform::MessageTarget*>(owner);
-    if (auto* self = dynamic_cast<DispWnd*>(target)) self->OnStreamPacket(own.release());
+    auto* self = dynamic_cast<DispWnd*>(static_cast<platform::MessageTarget*>(owner));
+    if (self)
+        self->OnStreamPacket(packet);
+    else
+        delete packet;
 }
 
 void DispWnd::OnStreamPacket(StreamPacket* raw) {

@@ -25,7 +25,7 @@ std::unique_ptr<StreamPacket> CStreamQ::Pop() {
     }
     head_ = node->next;
     if (!head_) tail_ = nullptr;
-    if (count_.fetch_sub(1, std::memory_order_acq_rel) <= 1 && head_ == nullptr) count_.store(0);
+    count_.fetch_sub(1, std::memory_order_release);  // under the lock the count is the list's length
     std::unique_ptr<StreamPacket> p = std::move(node->packet);
     delete node;
     return p;
