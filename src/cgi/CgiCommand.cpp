@@ -2,7 +2,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiRequest.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/HttpCtrl.h"
 #include "platform/Text.h"
 

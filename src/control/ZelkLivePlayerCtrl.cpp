@@ -13,7 +13,7 @@ extern "C" {
 }
 
 #include "cgi/CapabilityGlobals.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerIds.h"
 #include "media/DispWnd.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/Socket.h"
 
 std::atomic<uint32_t> g_TalkSequence{0};

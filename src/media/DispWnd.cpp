@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "cgi/CapabilityGlobals.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/AudioCapture.h"
 #include "media/AudioPlayer.h"
 #include "media/CpuFeatures.h"

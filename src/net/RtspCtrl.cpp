@@ -10,7 +10,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/SplitUrl.h"
 #include "platform/Text.h"
 #include "platform/Tick.h"

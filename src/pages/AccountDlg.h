@@ -4,9 +4,9 @@
 // (the two password fields are masked) and never kept beyond the fields.
 #include <memory>
 
-#include "platform/ui/Controls.h"
+#include "pages/PageInterfaces.h"
 #include "pages/SkinPageDlg.h"
-#include "workarea/PageInterfaces.h"
+#include "platform/ui/Controls.h"
 
 class CCgiCommand;
 class CNRBitmapButton2;

@@ -5,9 +5,9 @@
 #include <QFrame>
 #include <memory>
 
+#include "pages/PageInterfaces.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
-#include "workarea/WorkAreaTypes.h"
 
 class CCgiCommand;
 class CNRStatic;

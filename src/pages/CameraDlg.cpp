@@ -4,7 +4,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
 #include "ui/NRSliderCtrl.h"

@@ -3,8 +3,8 @@
 // mirror mode and the mains flicker frequency. Each change goes to the camera at once; "Default" sends
 // the built-in picture values in one request.
 #include "cgi/SettingsRecords.h"
+#include "pages/PageInterfaces.h"
 #include "pages/VideoPageCommon.h"
-#include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 
 using namespace platform;
 

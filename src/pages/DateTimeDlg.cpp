@@ -4,10 +4,10 @@
 #include <QPainter>
 
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/LocalTime.h"
+#include "common/WindowMessages.h"
 #include "platform/Tick.h"
 #include "platform/ui/DateTimePicker.h"
-#include "recordings/FileNameListItem.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"

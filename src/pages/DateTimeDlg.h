@@ -8,9 +8,9 @@
 #include <ctime>
 
 #include "cgi/SettingsRecords.h"
+#include "pages/PageInterfaces.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
-#include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
 class CNRBitmapButton2;

@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/DispWnd.h"
-#include "ui/NRSliderCtrl.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
+#include "ui/NRSliderCtrl.h"
 #include "ui/SkinResources.h"
 
 using namespace platform;

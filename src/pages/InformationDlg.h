@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 
-#include "platform/ui/Controls.h"
+#include "pages/PageInterfaces.h"
 #include "pages/SkinPageDlg.h"
-#include "workarea/PageInterfaces.h"
+#include "platform/ui/Controls.h"
 
 class CNRStatic;
 

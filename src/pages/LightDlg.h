@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "cgi/SettingsRecords.h"
+#include "pages/PageInterfaces.h"
 #include "pages/VideoPageCommon.h"
-#include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
 class CNRBitmapButton2;

@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/ui/Controls.h"
+#include "pages/PageInterfaces.h"
 #include "pages/SkinPageDlg.h"
-#include "workarea/PageInterfaces.h"
+#include "platform/ui/Controls.h"
 
 class CNRComboBox;
 class CNRListCtrl;

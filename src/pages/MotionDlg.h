@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pages/AreaPage.h"
-#include "workarea/PageInterfaces.h"
+#include "pages/PageInterfaces.h"
 
 class CNRCheckButton;
 class CNRSliderCtrl;

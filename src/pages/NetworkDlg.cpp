@@ -4,7 +4,7 @@
 #include <QRegularExpressionValidator>
 
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"

@@ -8,10 +8,9 @@
 #include <cstdint>
 
 #include "cgi/SettingsRecords.h"
+#include "pages/PageInterfaces.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
-#include "workarea/PageInterfaces.h"
-#include "workarea/WorkAreaTypes.h"
 
 class CCgiCommand;
 class CNRBitmapButton2;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
 #include "ui/NREdit.h"

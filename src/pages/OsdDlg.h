@@ -3,8 +3,8 @@
 // its bottom-corner position. Each change goes to the camera at once; the text only with its apply
 // button. The page's copy is what the camera last reported (or the defaults after "Default").
 #include "cgi/SettingsRecords.h"
+#include "pages/PageInterfaces.h"
 #include "pages/VideoPageCommon.h"
-#include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
 class CNRBitmapButton;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "pages/AreaPage.h"
-#include "workarea/PageInterfaces.h"
+#include "pages/PageInterfaces.h"
 
 class CNRComboBox;
 

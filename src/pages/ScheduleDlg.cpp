@@ -5,7 +5,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"

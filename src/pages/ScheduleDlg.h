@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "cgi/SettingsRecords.h"
+#include "pages/PageInterfaces.h"
 #include "pages/RecSchCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
-#include "workarea/PageInterfaces.h"
 
 class CCgiCommand;
 class CNRBitmapButton2;

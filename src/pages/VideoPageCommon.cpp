@@ -1,7 +1,7 @@
 #include "pages/VideoPageCommon.h"
 
 #include "cgi/SettingsRecords.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/LocalTime.h"
+
 class FileNameListItem {
 public:
     struct FileNameListItemException {};
@@ -37,10 +39,3 @@ private:
     std::vector<std::unique_ptr<FileNameListItem>> all_;
     std::vector<const FileNameListItem*> shown_;
 };
-
-// The decimal number at the start of `text` (0 when it starts with no digit).
-int LeadingNumber(const QString& text);
-
-// Local date and time to seconds since 1970 with the system deciding daylight saving (days beyond the
-// month's end carry over into the next month).
-int64_t LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second);

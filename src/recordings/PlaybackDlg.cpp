@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/DispWnd.h"
 #include "platform/Tick.h"
 #include "platform/ui/Controls.h"

@@ -11,8 +11,8 @@
 #include "platform/Thread.h"
 #include "platform/ui/Dialog.h"
 #include "recordings/AviFileReader.h"
+#include "recordings/PageInterfaces.h"
 #include "recordings/PlaybackHandler.h"
-#include "workarea/PageInterfaces.h"
 
 class CNRBitmapButton;
 class CNREdit;

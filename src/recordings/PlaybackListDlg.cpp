@@ -9,7 +9,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/ui/Controls.h"
 #include "recordings/PlaybackDlg.h"
 #include "recordings/PlaybackHandler.h"

@@ -8,7 +8,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "recordings/FileNameListItem.h"
-#include "workarea/PageInterfaces.h"
+#include "recordings/PageInterfaces.h"
 
 class CCgiCommand;
 class CNRBitmapButton2;

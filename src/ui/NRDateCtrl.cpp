@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/SkinResources.h"
 
 using namespace platform;

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QValidator>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/SkinResources.h"
 
 using namespace platform;

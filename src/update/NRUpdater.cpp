@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
 

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/Text.h"
 #include "platform/ui/Controls.h"
 #include "ui/LangString.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/ui/Dialog.h"
-#include "workarea/PageInterfaces.h"
+#include "update/PageInterfaces.h"
 
 class CCgiCommand;
 class CNRBitmapButton;

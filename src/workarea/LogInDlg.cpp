@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 
 #include "cgi/Sha1.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/NREdit.h"
 #include "ui/SkinButton.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/SkinResources.h"

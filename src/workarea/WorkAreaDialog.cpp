@@ -6,19 +6,19 @@
 #include <QResizeEvent>
 
 #include "cgi/CgiCommand.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/HttpCtrl.h"
 #include "pages/ImgDlg.h"
-#include "ui/NRSliderCtrl.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "platform/audio/Wave.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
-#include "ui/SkinResources.h"
+#include "ui/NRSliderCtrl.h"
 #include "ui/NRStatic.h"
 #include "ui/NRTabCtrl.h"
+#include "ui/SkinResources.h"
 #include "workarea/SetupMenuDlg.h"
 
 using namespace platform;

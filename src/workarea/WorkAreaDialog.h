@@ -12,7 +12,8 @@
 
 #include "cgi/SettingsRecords.h"
 #include "platform/ui/Window.h"
-#include "workarea/PageInterfaces.h"
+#include "recordings/PageInterfaces.h"
+#include "update/PageInterfaces.h"
 #include "workarea/WorkAreaTypes.h"
 
 class CCgiCommand;

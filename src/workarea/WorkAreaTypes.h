@@ -1,10 +1,14 @@
 #pragma once
-// Types the work area shares with the control and the pages: user groups, stream addresses, the two
-// interfaces through which pages reach the live display and report an address change, the 16:9 fit.
+// Types the work area shares with the control: user groups, modes and page indexes, stream addresses,
+// the page slots and how pages are made, the 16:9 fit.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
+#include "pages/PageInterfaces.h"
 #include "platform/ui/Gdi.h"
+
+class QWidget;
 
 // Who signed in: 0 administrator, 1 operator, 2 viewer (any other value counts as a viewer).
 enum UserGroup : int32_t { kGroupAdministrator = 0, kGroupOperator = 1, kGroupViewer = 2 };
@@ -50,25 +54,30 @@ struct StreamAddress {
 };
 constexpr int kStreamCount = 3;
 
-// What the motion and privacy pages may ask of the live display (display window 0). Each call returns
-// 1 on success and 0 when display window 0 does not exist (or has no such editor).
-class IDispWndRequestHandler {
-public:
-    virtual ~IDispWndRequestHandler() = default;
-    virtual int GetMotionArea(int* c1, int* r1, int* c2, int* r2) = 0;
-    virtual int ClearMotionArea() = 0;
-    // The privacy rectangle in 1280 x 720 camera units: a = left, b = top, c = right, d = bottom.
-    virtual int GetPrivacyArea(int* a, int* b, int* c, int* d) = 0;
-    virtual int ClearPrivacyArea() = 0;
-    virtual int SetPrivacyColor(const QString& colour) = 0;
-};
 
-// The network page tells the work area that the camera's address or RTSP port is about to change.
-class INetworkInfoChange {
-public:
-    virtual ~INetworkInfoChange() = default;
-    virtual void OnNetworkInfoChange(const QString& oldIp, const QString& newIp, int oldPort, int newPort) = 0;
-};
 
 // The largest 16:9 rectangle centred in `in`.
 platform::Rect FitRect16x9(const platform::Rect& in);
+
+// The page slots of the work area.
+enum class PageSlot {
+    Schedule, Network, DateTime, Information, Account, Update, Log, Motion, Privacy,  // set-up pages 0-8
+    Video, Osd, Light, CameraImage, Advance,                                          // camera pages 0-4
+    PlaybackList, Playback,
+};
+constexpr int kPageSlotCount = 16;
+
+// What a page is created with: its parent (the work area), and the two interfaces the network, motion
+// and privacy pages are given.
+struct PageContext {
+    QWidget* parent = nullptr;
+    IDispWndRequestHandler* displayRequests = nullptr;
+    INetworkInfoChange* networkChange = nullptr;
+};
+
+// Creates the page of a slot (hidden, a child of context.parent). The default makes the page classes
+// that exist and an empty skinned page with the slot's title for the others.
+using PageFactory = std::function<QWidget*(PageSlot slot, const PageContext& context)>;
+QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context);
+// The string id of a slot's title.
+int PageTitleId(PageSlot slot);

@@ -13,7 +13,7 @@
 
 #include "cgi/CgiCommand.h"
 #include "cgi/Sha1.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/HttpCtrl.h"
 #include "platform/Message.h"
 #include "support/CamSim.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cgi/CapabilityGlobals.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerCtrl.h"
 #include "control/ZelkLivePlayerIds.h"

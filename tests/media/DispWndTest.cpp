@@ -13,7 +13,7 @@ extern "C" {
 #include <QWidget>
 #include <vector>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/DispWnd.h"
 #include "net/RtspCtrl.h"
 #include "platform/Tick.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "alsa/AlsaTestDevice.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/AudioCapture.h"
 #include "media/AudioSender.h"
 #include "platform/Message.h"

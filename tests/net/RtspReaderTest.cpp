@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/NetUtil.h"
 #include "net/RtspCtrl.h"
 #include "platform/Thread.h"

@@ -5,13 +5,13 @@
 #include <functional>
 #include <vector>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/DispWnd.h"
 #include "pages/DZoomCtrl.h"
 #include "pages/ImgDlg.h"
+#include "platform/ui/Window.h"
 #include "support/CamSim.h"
 #include "ui/NRSliderCtrl.h"
-#include "platform/ui/Window.h"
 
 using platform::Rect;
 

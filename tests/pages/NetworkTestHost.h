@@ -17,14 +17,14 @@
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiTestSupport.h"
 #include "cgi/Sha1.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/HttpCtrl.h"
 #include "pages/DateTimeDlg.h"
 #include "pages/NetworkDlg.h"
+#include "pages/PageInterfaces.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "support/CamSim.h"
-#include "workarea/WorkAreaTypes.h"
 
 namespace pagetest {
 

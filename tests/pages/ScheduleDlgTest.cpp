@@ -7,7 +7,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiTestSupport.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "pages/RecSchCtrl.h"
 #include "pages/SchDlg.h"
 #include "pages/ScheduleDlg.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "cgi/CapabilityGlobals.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "media/DispWnd.h"
 #include "platform/file/FileDialog.h"
 #include "recordings/PlaybackDlg.h"

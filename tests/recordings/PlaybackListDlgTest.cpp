@@ -9,7 +9,7 @@
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiTestSupport.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "recordings/PlaybackHandler.h"
 #include "recordings/PlaybackListDlg.h"
 #include "recordings/PlaybackTestSupport.h"

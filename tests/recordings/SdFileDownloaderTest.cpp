@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cgi/CapabilityGlobals.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/file/FileDialog.h"
 #include "platform/file/FileOps.h"
 #include "recordings/SdFileDownloader.h"

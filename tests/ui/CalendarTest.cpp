@@ -7,7 +7,7 @@
 
 #include "Recorder.h"
 #include "TestSkin.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/CalendarCtrl.h"
 #include "ui/LangString.h"
 #include "ui/NRDateCtrl.h"

@@ -8,7 +8,7 @@
 
 #include "Recorder.h"
 #include "TestSkin.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/LangString.h"
 #include "ui/NRComboBox.h"
 #include "ui/NREdit.h"

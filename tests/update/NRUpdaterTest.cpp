@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "support/CamSim.h"
 #include "update/NRUpdater.h"
 

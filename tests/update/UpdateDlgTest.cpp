@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "cgi/CgiTestSupport.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRProgressCtrl.h"

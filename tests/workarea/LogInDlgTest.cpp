@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cgi/CapabilityGlobals.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
 #include "support/SuiteCamSim.h"

@@ -14,7 +14,7 @@
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiTestSupport.h"
 #include "cgi/Sha1.h"
-#include "control/WindowMessages.h"
+#include "common/WindowMessages.h"
 #include "net/HttpCtrl.h"
 #include "pages/EmptyPage.h"
 #include "platform/ui/MessageBox.h"

@@ -4,16 +4,34 @@
 // the page needs has arrived. A page class implements the interface of its slot; the work area finds it
 // with dynamic_cast, so a slot that holds a page without the interface (the empty page shown until a
 // page is built) is simply never filled.
+// This header holds the interfaces of the camera and set-up pages, and the two interfaces through which
+// pages reach the work area (the live display's area editors, an address change).
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "cgi/SettingsRecords.h"
-#include "workarea/WorkAreaTypes.h"
 
 class CCgiCommand;
-class IAviPlaybackHandler;
-class QWidget;
+
+// What the motion and privacy pages may ask of the live display (display window 0). Each call returns
+// 1 on success and 0 when display window 0 does not exist (or has no such editor).
+class IDispWndRequestHandler {
+public:
+    virtual ~IDispWndRequestHandler() = default;
+    virtual int GetMotionArea(int* c1, int* r1, int* c2, int* r2) = 0;
+    virtual int ClearMotionArea() = 0;
+    // The privacy rectangle in 1280 x 720 camera units: a = left, b = top, c = right, d = bottom.
+    virtual int GetPrivacyArea(int* a, int* b, int* c, int* d) = 0;
+    virtual int ClearPrivacyArea() = 0;
+    virtual int SetPrivacyColor(const QString& colour) = 0;
+};
+
+// The network page tells the work area that the camera's address or RTSP port is about to change.
+class INetworkInfoChange {
+public:
+    virtual ~INetworkInfoChange() = default;
+    virtual void OnNetworkInfoChange(const QString& oldIp, const QString& newIp, int oldPort, int newPort) = 0;
+};
 
 class IVideoPage {
 public:
@@ -77,15 +95,6 @@ public:
     virtual void SetAccountInfo(AccountInfo account, CCgiCommand* command) = 0;
 };
 
-class IUpdatePage {
-public:
-    virtual ~IUpdatePage() = default;
-    virtual void SetSystemInfo(const DeviceInfo& device) = 0;
-    virtual void SetRecoveryMode(int recovery) = 0;
-    // At start: the command object to upload through, the progress bar at 0, the action controls on.
-    virtual void BeginSession(CCgiCommand* command) = 0;
-};
-
 class ILogPage {
 public:
     virtual ~ILogPage() = default;
@@ -103,45 +112,3 @@ public:
     virtual ~IPrivacyPage() = default;
     virtual void SetPrivacyInfo(const PrivacyInfo& privacy, CCgiCommand* command) = 0;
 };
-
-class IPlaybackListPage {
-public:
-    virtual ~IPlaybackListPage() = default;
-    virtual void SetFileList(QStringList files, CCgiCommand* command) = 0;
-    virtual void EnableControls(int sdCard) = 0;
-    virtual void ClearList() = 0;
-    // The playback page's handler for Play and Save, given once both pages exist.
-    virtual void SetPlaybackHandler(IAviPlaybackHandler* handler) = 0;
-};
-
-class IPlaybackPage {
-public:
-    virtual ~IPlaybackPage() = default;
-    // The camera host (at most 259 characters) and HTTP port the recordings are downloaded from.
-    virtual void SetCameraAddress(const QString& host, int port) = 0;
-    // What the recording list hands its Play and Save requests to.
-    virtual IAviPlaybackHandler* PlaybackHandler() = 0;
-};
-
-// The page slots of the work area.
-enum class PageSlot {
-    Schedule, Network, DateTime, Information, Account, Update, Log, Motion, Privacy,  // set-up pages 0-8
-    Video, Osd, Light, CameraImage, Advance,                                          // camera pages 0-4
-    PlaybackList, Playback,
-};
-constexpr int kPageSlotCount = 16;
-
-// What a page is created with: its parent (the work area), and the two interfaces the network, motion
-// and privacy pages are given.
-struct PageContext {
-    QWidget* parent = nullptr;
-    IDispWndRequestHandler* displayRequests = nullptr;
-    INetworkInfoChange* networkChange = nullptr;
-};
-
-// Creates the page of a slot (hidden, a child of context.parent). The default makes the page classes
-// that exist and an empty skinned page with the slot's title for the others.
-using PageFactory = std::function<QWidget*(PageSlot slot, const PageContext& context)>;
-QWidget* CreateDefaultPage(PageSlot slot, const PageContext& context);
-// The string id of a slot's title.
-int PageTitleId(PageSlot slot);
