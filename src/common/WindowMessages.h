@@ -17,7 +17,7 @@ using platform::WM_USER;
 constexpr uint32_t WM_ZOOM_RECT_CHANGED = WM_USER + 114;
 // CCalendarCtrl pop-up -> its CNRDateCtrl. wParam 0, lParam 0.
 constexpr uint32_t WM_DATE_PICKED = WM_USER + 131;
-// CRtspCtrl -> its DispWnd. wParam 4: opening failed or the stream ended; lParam: borrowed reader pointer.
+// CRtspCtrl -> its DispWnd. wParam: a stream-status code below; lParam: borrowed reader pointer.
 constexpr uint32_t WM_STREAM_STATUS = WM_USER + 201;
 // CNREdit on gaining focus -> its parent. wParam: borrowed pointer to the edit; lParam 0.
 constexpr uint32_t WM_EDIT_FOCUSED = WM_USER + 202;
@@ -60,8 +60,14 @@ constexpr uintptr_t kTalkSocketFailed = 256;
 constexpr uintptr_t kTalkConnectFailed = 257;
 constexpr uintptr_t kTalkWaveInFailed = 512;
 
-// WM_STREAM_STATUS code.
-constexpr uintptr_t kStreamLost = 4;
+// WM_STREAM_STATUS codes. The reader sends only kStreamLost; the display also knows a notice it
+// ignores and a request to reconnect at once. Any other code counts as a loss.
+constexpr uintptr_t kStreamNotice = 3;      // ignored
+constexpr uintptr_t kStreamLost = 4;        // opening failed or the stream ended: reconnect after a pause
+constexpr uintptr_t kStreamReconnect = 14;  // reconnect at once
+
+// WM_WORKAREA_LOCK wParam: lock the work area (other values are ignored).
+constexpr uintptr_t kWorkAreaLock = 1;
 
 // WM_COMMAND ids that cross classes.
 constexpr int kCmdDigitalZoomButton = 1004;

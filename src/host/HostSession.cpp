@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QWidget>
@@ -27,76 +28,119 @@ class HostSession::HostWindow final : public QWidget {
     HostSession* owner_;
 };
 
+namespace {
+
+// The program's options; every one keeps the meaning it had since the first release.
+struct HostCommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+    QCommandLineOption registerLib{QStringLiteral("register"),
+                                   QStringLiteral("Register the control library (default: the one next to the program).")};
+    QCommandLineOption unregisterLib{QStringLiteral("unregister"), QStringLiteral("Unregister the control library.")};
+    QCommandLineOption registry{QStringLiteral("registry"), QStringLiteral("The registration folder."),
+                                QStringLiteral("DIR")};
+    QCommandLineOption classId{{QStringLiteral("progid"), QStringLiteral("clsid")},
+                               QStringLiteral("The control to host, by ProgID or {CLSID}."), QStringLiteral("ID")};
+    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("The window's client size (default 1024x768)."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption param{QStringLiteral("param"),
+                             QStringLiteral("A property for the control, as an object tag's param (repeatable)."),
+                             QStringLiteral("NAME=VALUE")};
+    QCommandLineOption script{QStringLiteral("script"), QStringLiteral("The page script (default: the login page)."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption login{QStringLiteral("login"),
+                             QStringLiteral("Type USER and the password in ZELK_HOST_PASSWORD into the control's login "
+                                            "form."),
+                             QStringLiteral("USER")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Save the window once the live picture moves, print where and end."),
+                                  QStringLiteral("FILE.png")};
+    QCommandLineOption timeout{QStringLiteral("timeout"),
+                               QStringLiteral("How long --login and --screenshot may take (1 to 3600, default 90)."),
+                               QStringLiteral("SECONDS")};
+
+    HostCommandLine() {
+        parser.setApplicationDescription(
+            QStringLiteral("Registers the ZelkLivePlayer control library, or hosts the control in a window and runs "
+                           "a page script against it."));
+        parser.addOptions({registerLib, unregisterLib, registry, classId, size, param, script, login, screenshot,
+                           timeout});
+        parser.addPositionalArgument(QStringLiteral("LIBRARY"),
+                                     QStringLiteral("With --register or --unregister: the control library."),
+                                     QStringLiteral("[LIBRARY]"));
+    }
+};
+
+}  // namespace
+
 QString HostUsage() {
-    return QStringLiteral(
-        "usage: zelk-host [--registry DIR] --register [LIBRARY]\n"
-        "       zelk-host [--registry DIR] --unregister [LIBRARY]\n"
-        "       zelk-host [--registry DIR] [--progid ID | --clsid {CLSID}] [--size WxH]\n"
-        "                 [--param NAME=VALUE]... [--script FILE]\n"
-        "                 [--login USER] [--screenshot FILE.png] [--timeout SECONDS]\n"
-        "  --login types USER and the password in ZELK_HOST_PASSWORD into the control's login form;\n"
-        "  --screenshot saves the window once the live picture moves, prints where and ends.\n");
+    HostCommandLine line;
+    return line.parser.helpText();
 }
 
 bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
-    auto needValue = [&](int& i, QString* value) {
-        if (i + 1 >= args.size()) {
-            *error = QStringLiteral("%1 needs a value").arg(args[i]);
+    HostCommandLine line;
+    QCommandLineParser& p = line.parser;
+    if (!p.parse(QStringList{QStringLiteral("zelk-host")} + args)) {
+        *error = p.errorText();
+        return false;
+    }
+    if (p.isSet(line.help)) {
+        o->mode = HostOptions::Mode::Help;
+        return true;
+    }
+    if (p.isSet(line.version)) {
+        o->mode = HostOptions::Mode::Version;
+        return true;
+    }
+    auto last = [&](const QCommandLineOption& option) { return p.values(option).constLast(); };
+    if (p.isSet(line.registerLib) && p.isSet(line.unregisterLib)) {
+        *error = QStringLiteral("--register and --unregister exclude each other.");
+        return false;
+    }
+    if (p.isSet(line.registerLib) || p.isSet(line.unregisterLib)) {
+        o->mode = p.isSet(line.registerLib) ? HostOptions::Mode::Register : HostOptions::Mode::Unregister;
+    }
+    const QStringList positional = p.positionalArguments();
+    if (positional.size() > (o->mode == HostOptions::Mode::Host ? 0 : 1)) {
+        *error = QStringLiteral("Unexpected argument '%1'.").arg(positional.constLast());
+        return false;
+    }
+    if (!positional.isEmpty()) o->library = positional.constFirst();
+    if (p.isSet(line.registry)) o->registryDir = last(line.registry);
+    if (p.isSet(line.classId)) o->classId = last(line.classId);
+    if (p.isSet(line.script)) o->scriptFile = last(line.script);
+    if (p.isSet(line.size)) {
+        const QString v = last(line.size);
+        QStringList wh = v.split(QLatin1Char('x'));
+        bool okW = false, okH = false;
+        int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+        int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+        if (!okW || !okH || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+            *error = QStringLiteral("--size wants WIDTHxHEIGHT, not '%1'.").arg(v);
             return false;
         }
-        *value = args[++i];
-        return true;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString v;
-        if (a == QLatin1String("--register") || a == QLatin1String("--unregister")) {
-            o->mode = a == QLatin1String("--register") ? HostOptions::Mode::Register
-                                                       : HostOptions::Mode::Unregister;
-            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) o->library = args[++i];
-        } else if (a == QLatin1String("--registry")) {
-            if (!needValue(i, &o->registryDir)) return false;
-        } else if (a == QLatin1String("--progid") || a == QLatin1String("--clsid")) {
-            if (!needValue(i, &o->classId)) return false;
-        } else if (a == QLatin1String("--script")) {
-            if (!needValue(i, &o->scriptFile)) return false;
-        } else if (a == QLatin1String("--size")) {
-            if (!needValue(i, &v)) return false;
-            QStringList wh = v.split(QLatin1Char('x'));
-            bool okW = false, okH = false;
-            int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
-            int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
-            if (!okW || !okH || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-                *error = QStringLiteral("--size wants WIDTHxHEIGHT, not %1").arg(v);
-                return false;
-            }
-            o->width = w;
-            o->height = h;
-        } else if (a == QLatin1String("--param")) {
-            if (!needValue(i, &v)) return false;
-            int eq = v.indexOf(QLatin1Char('='));
-            if (eq <= 0) {
-                *error = QStringLiteral("--param wants NAME=VALUE, not %1").arg(v);
-                return false;
-            }
-            o->params.emplace_back(v.left(eq), v.mid(eq + 1));
-            o->hasParams = true;
-        } else if (a == QLatin1String("--login")) {
-            if (!needValue(i, &o->logInUser)) return false;
-        } else if (a == QLatin1String("--screenshot")) {
-            if (!needValue(i, &o->screenshot)) return false;
-        } else if (a == QLatin1String("--timeout")) {
-            if (!needValue(i, &v)) return false;
-            bool ok = false;
-            o->timeoutSeconds = v.toInt(&ok);
-            if (!ok || o->timeoutSeconds <= 0 || o->timeoutSeconds > 3600) {
-                *error = QStringLiteral("--timeout wants seconds (1 to 3600), not %1").arg(v);
-                return false;
-            }
-        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            o->mode = HostOptions::Mode::Help;
-        } else {
-            *error = QStringLiteral("unknown argument: %1").arg(a);
+        o->width = w;
+        o->height = h;
+    }
+    for (const QString& v : p.values(line.param)) {
+        int eq = v.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            *error = QStringLiteral("--param wants NAME=VALUE, not '%1'.").arg(v);
+            return false;
+        }
+        o->params.emplace_back(v.left(eq), v.mid(eq + 1));
+        o->hasParams = true;
+    }
+    if (p.isSet(line.login)) o->logInUser = last(line.login);
+    if (p.isSet(line.screenshot)) o->screenshot = last(line.screenshot);
+    if (p.isSet(line.timeout)) {
+        const QString v = last(line.timeout);
+        bool ok = false;
+        o->timeoutSeconds = v.toInt(&ok);
+        if (!ok || o->timeoutSeconds <= 0 || o->timeoutSeconds > 3600) {
+            *error = QStringLiteral("--timeout wants seconds (1 to 3600), not '%1'.").arg(v);
             return false;
         }
     }
@@ -170,6 +214,10 @@ int RunHost(const HostOptions& options, const HostOutput& output) {
     switch (options.mode) {
         case HostOptions::Mode::Help:
             output(HostUsage());
+            return 0;
+        case HostOptions::Mode::Version:
+            output(QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                               QCoreApplication::applicationVersion()));
             return 0;
         case HostOptions::Mode::Register:
         case HostOptions::Mode::Unregister: {

@@ -12,7 +12,7 @@ class PageScript;
 class QWidget;
 
 struct HostOptions {
-    enum class Mode { Host, Register, Unregister, Help };
+    enum class Mode { Host, Register, Unregister, Help, Version };
     Mode mode = Mode::Host;
     QString library;  // --register/--unregister: the library (default: next to the program)
     QString classId = QStringLiteral("ZELKLIVEPLAYER.ZelkLivePlayerCtrl.1");  // --progid or --clsid
@@ -27,7 +27,7 @@ struct HostOptions {
     int timeoutSeconds = 90;  // --timeout: how long --login and --screenshot may take
 };
 
-// Parses the program's arguments (without the program name).
+// Parses the program's arguments (without the program name); on false, `error` says what is wrong.
 bool ParseHostOptions(const QStringList& args, HostOptions* options, QString* error);
 QString HostUsage();
 QString DefaultPageScript();

@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelk-host"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELK_VERSION));
     HostOptions options;
     QString error;
     QStringList args = QCoreApplication::arguments().mid(1);
@@ -16,7 +18,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     if (!ParseHostOptions(args, &options, &error)) {
-        std::fprintf(stderr, "%s\n%s", error.toUtf8().constData(), HostUsage().toUtf8().constData());
+        std::fprintf(stderr, "zelk-host: %s\nTry 'zelk-host --help' for more information.\n",
+                     error.toUtf8().constData());
         return 2;
     }
     return RunHost(options, print);

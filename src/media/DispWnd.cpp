@@ -168,7 +168,7 @@ void DispWnd::StreamPacketCallback(void* owner, StreamPacket* packet) {
 void DispWnd::OnStreamPacket(StreamPacket* raw) {
     std::unique_ptr<StreamPacket> packet(raw);
     if (!packet || !running_.load()) return;
-    if (packet->kind < 4) {
+    if (packet->kind < MEDIA_G711A) {  // every kind below the first audio kind goes to the decoder
         packet->tick = platform::TickCount();
         packet->reserved1 = 0;
         input_.Push(std::move(packet));
@@ -314,8 +314,8 @@ intptr_t DispWnd::OnMessage(platform::Message& msg) {
             // A loss reported by a reader that has since been replaced must not tear down the new one.
             const uint64_t* serial = msg.PayloadAs<uint64_t>();
             if (serial && (!holder_->Ctrl() || *serial != holder_->Ctrl()->Serial())) return 0;
-            if (msg.wParam == 3) return 0;
-            if (msg.wParam == 14) {
+            if (msg.wParam == kStreamNotice) return 0;
+            if (msg.wParam == kStreamReconnect) {
                 Reconnect(1);
                 return 0;
             }

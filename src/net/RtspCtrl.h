@@ -1,6 +1,6 @@
 #pragma once
 // The RTSP reader: opens one stream, finds its video and audio, and on a thread of its own hands every
-// packet to its owner. A stream that cannot be opened or is lost posts WM_STREAM_STATUS (wParam 4) to
+// packet to its owner. A stream that cannot be opened or is lost posts WM_STREAM_STATUS (wParam kStreamLost) to
 // the owner's window; the message's lParam is the reader and its payload the reader's serial number
 // (Boxed<uint64_t>), so that a receiver can tell a loss of an old reader from one of the current.
 #include <QString>

@@ -555,7 +555,7 @@ void CNetworkDlg::OnVerifyTick() {
 
 void CNetworkDlg::RunCountdown() {
     countdownCount_ = 0;
-    PostToWorkArea(WM_WORKAREA_LOCK, 1);
+    PostToWorkArea(WM_WORKAREA_LOCK, kWorkAreaLock);
     KillTimer(kCountdownTimerId);
     countdownTimer_ = SetTimer(kCountdownTimerId, kCountdownPeriodMs);
     CWaitDlg wait(this);
@@ -583,7 +583,7 @@ void CNetworkDlg::OnCountdownTick() {
 
 void CNetworkDlg::LockPage() {
     for (CNRBitmapButton2* b : buttons_) b->setEnabled(false);
-    PostToWorkArea(WM_WORKAREA_LOCK, 1);
+    PostToWorkArea(WM_WORKAREA_LOCK, kWorkAreaLock);
 }
 
 void CNetworkDlg::PostToWorkArea(uint32_t message, uintptr_t wParam) {

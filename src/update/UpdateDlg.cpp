@@ -186,7 +186,7 @@ void CUpdateDlg::OnApply() {
     uploader_->SetTarget(host, port, PathText());
     uploader_->Start();
     updating_ = true;
-    PostToParent(WM_WORKAREA_LOCK, 1);
+    PostToParent(WM_WORKAREA_LOCK, kWorkAreaLock);
 
     CWaitDlg wait(this);
     QString text;

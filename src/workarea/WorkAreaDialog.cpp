@@ -378,7 +378,7 @@ intptr_t WorkAreaDialog::OnMessage(Message& msg) {
             }
             return 0;
         case WM_WORKAREA_LOCK:
-            if (msg.wParam == 1) OnLock();
+            if (msg.wParam == kWorkAreaLock) OnLock();
             return 0;
         case WM_UPDATE_FINISHED:
             if (owner_ && IsWindow(owner_->Handle())) PostMessage(owner_->Handle(), WM_PLAYER_COMMAND, 0);

@@ -482,3 +482,59 @@ TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_FALSE(QFile::exists(dir.path() + "/registry.json"));
 }
+
+// The command line: every option keeps its meaning, bad values and unknown options are refused with a
+// message, and the program answers --help and --version.
+TEST(HostOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
+    HostOptions o;
+    QString error;
+    ASSERT_TRUE(ParseHostOptions({"--registry", "/r", "--clsid", "{X}", "--size", "640x480", "--param", "a=b=c",
+                                  "--param", "d=", "--script", "p.js", "--login", "admin", "--screenshot", "s.png",
+                                  "--timeout", "30"},
+                                 &o, &error))
+        << error.toStdString();
+    EXPECT_EQ(o.mode, HostOptions::Mode::Host);
+    EXPECT_EQ(o.registryDir, "/r");
+    EXPECT_EQ(o.classId, "{X}");
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 480);
+    ASSERT_EQ(o.params.size(), 2u);
+    EXPECT_EQ(o.params[0].first, "a");
+    EXPECT_EQ(o.params[0].second, "b=c");
+    EXPECT_EQ(o.params[1].second, "");
+    EXPECT_TRUE(o.hasParams);
+    EXPECT_EQ(o.scriptFile, "p.js");
+    EXPECT_EQ(o.logInUser, "admin");
+    EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_EQ(o.timeoutSeconds, 30);
+
+    HostOptions r;
+    ASSERT_TRUE(ParseHostOptions({"--register", "/lib/x.so"}, &r, &error));
+    EXPECT_EQ(r.mode, HostOptions::Mode::Register);
+    EXPECT_EQ(r.library, "/lib/x.so");
+    HostOptions u;
+    ASSERT_TRUE(ParseHostOptions({"--unregister", "--progid", "P.1"}, &u, &error));
+    EXPECT_EQ(u.mode, HostOptions::Mode::Unregister);
+    EXPECT_TRUE(u.library.isEmpty());
+    EXPECT_EQ(u.classId, "P.1");
+    for (auto [args, mode] : {std::pair{QStringList{"--help"}, HostOptions::Mode::Help},
+                              {QStringList{"-h"}, HostOptions::Mode::Help},
+                              {QStringList{"--version"}, HostOptions::Mode::Version}}) {
+        HostOptions h;
+        ASSERT_TRUE(ParseHostOptions(args, &h, &error));
+        EXPECT_EQ(h.mode, mode) << args.join(' ').toStdString();
+    }
+
+    const QStringList bad[] = {{"--size", "640"},      {"--size", "0x10"},   {"--size", "99999x10"},
+                               {"--param", "=v"},      {"--param", "novalue"}, {"--timeout", "0"},
+                               {"--timeout", "soon"},  {"--timeout", "3601"}, {"--login"},
+                               {"--frobnicate"},       {"stray"},            {"--register", "--unregister"},
+                               {"--register", "a", "b"}};
+    for (const QStringList& args : bad) {
+        HostOptions b;
+        error.clear();
+        EXPECT_FALSE(ParseHostOptions(args, &b, &error)) << args.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(HostUsage().contains("--screenshot"));
+}

@@ -63,7 +63,7 @@ TEST_F(WorkAreaTest, KeepAliveEveryFiveSeconds) {
     EXPECT_TRUE(work->KeepAliveRunning());
 
     // The lock stops it and disables the navigation.
-    platform::SendMessageNow(work->Handle(), WM_WORKAREA_LOCK, 1);
+    platform::SendMessageNow(work->Handle(), WM_WORKAREA_LOCK, kWorkAreaLock);
     EXPECT_FALSE(work->KeepAliveRunning());
     EXPECT_FALSE(Enabled(WorkAreaDialog::kIdLogOut));
     EXPECT_FALSE(work->TabBar()->isEnabled());
