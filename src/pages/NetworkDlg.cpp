@@ -293,7 +293,8 @@ void CNetworkDlg::SetNetworkInfo(NetworkInfo network, AudioInfo audio, CCgiComma
     ddnsHost_->setText(n.ddnsHost.Str());
     ddnsMsg_->setText(n.ddnsMsg.Str());
     ddnsId_->setText(n.ddnsId.Str());
-    ddnsPw_->setText(n.ddnsPw.Str());
+    // The password field is for a new password only: the camera's own is kept, never shown.
+    ddnsPw_->clear();
     ddns_->SetCheck(n.ddns != 0);
     FollowDdns();
     audio_->setText(QString::number(audio.port));
@@ -369,7 +370,7 @@ void CNetworkDlg::CancelSection(int section) {
             ddns_->SetCheck(n.ddns != 0);
             ddnsHost_->setText(n.ddnsHost.Str());
             ddnsId_->setText(n.ddnsId.Str());
-            ddnsPw_->setText(n.ddnsPw.Str());
+            ddnsPw_->clear();
             FollowDdns();
             break;
     }
@@ -512,14 +513,16 @@ void CNetworkDlg::ApplyUpnp() {
 
 void CNetworkDlg::ApplyDdns() {
     const int on = ddns_->checkState ? 1 : 0;
-    const QString host = ddnsHost_->text(), id = ddnsId_->text(), pw = ddnsPw_->text();
+    const QString host = ddnsHost_->text(), id = ddnsId_->text();
+    // The field is emptied once its password is sent; left empty it sends the camera's own again.
+    const QString pw = ddnsPw_->text().isEmpty() ? reported_.ddnsPw.Str() : ddnsPw_->text();
     reported_.ddns = on;
     reported_.ddnsHost.Set(host);
     reported_.ddnsId.Set(id);
     reported_.ddnsPw.Set(pw);
     UpdateDesired(reported_);
     command_->SetDdns(static_cast<int16_t>(on), host, id, pw);
-    ddnsPw_->clear();  // sent: the page keeps no typed password (the reload shows what the camera reports)
+    ddnsPw_->clear();
     StartVerify(kDdns);
     RunVerifyWait();
 }

@@ -358,20 +358,20 @@ TEST_F(NetworkPageTest, DdnsWaitEndsEarlyOnlyOnTheMatchingStatus) {
         EXPECT_EQ(Edit(N::kIdDdnsHost)->isEnabled(), c.enable);
         Edit(N::kIdDdnsHost)->setText("my cam.example.net");
         Edit(N::kIdDdnsPw)->setText("typed");
-        QString passwordDuringWait = "unseen";
-        driver.stop();  // the wait goes on once its password field has been seen
-        WhenModal<CWaitDlg>([](CWaitDlg*) { return true; }, [&](CWaitDlg*) {
-            passwordDuringWait = Edit(N::kIdDdnsPw)->text();
-            driver.start();
-        });
         Press(N::kDdns);
-        EXPECT_EQ(passwordDuringWait, "");  // sent, and no longer on the page
+        EXPECT_EQ(Edit(N::kIdDdnsPw)->text(), "");  // sent, and no longer on the page
+        EXPECT_EQ(StoreGroup("network")["ddnspw"].toString(), "typed");
         EXPECT_EQ(Setters(), QStringList{QString("root.network.ddns=%1&root.network.ddnshost=my%20cam.example.net"
                                                  "&root.network.ddnsid=ddnsuser&root.network.ddnspw=***")
                                              .arg(c.enable ? "on" : "off")});
         EXPECT_EQ(page->VerifyTicks(), c.ticks);
         EXPECT_EQ(StoreGroup("network")["ddnshost"].toString(), "my cam.example.net");
     }
+    // Left empty, the field sends the camera's password back, never an empty one.
+    Edit(N::kIdDdnsHost)->setText("third.example.net");
+    Press(N::kDdns);
+    EXPECT_EQ(StoreGroup("network")["ddnshost"].toString(), "third.example.net");
+    EXPECT_EQ(StoreGroup("network")["ddnspw"].toString(), "typed");
 }
 
 TEST_F(NetworkPageTest, ButtonsDoNothingBeforeTheFirstFill) {
