@@ -178,7 +178,8 @@ public:
     // Combined setters, PTZ and delete commands.
     void SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue, const QString& wed,
                            const QString& thr, const QString& fri, const QString& sat);
-    void SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
+    // True when the request was queued.
+    bool SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
                            const QString& dns2, const QString& ipAddress, uint8_t logout);
     void SetUpnp(int16_t on, const QString& id, const QString& name);
     void SetDdns(int16_t on, const QString& host, const QString& id, const QString& password);

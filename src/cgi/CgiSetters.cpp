@@ -198,14 +198,17 @@ void CCgiCommand::SetScheduleEvents(const QString& sun, const QString& mon, cons
                       kMedium));
 }
 
-void CCgiCommand::SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
+bool CCgiCommand::SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
                                     const QString& dns2, const QString& ipAddress, uint8_t logout) {
-    QString logoutPart = logout ? FormatCgi("&root.account.logout=%s", {Text(SignInCode())}, 1 << 20) : QString();
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.network.dhcp=%s%s&root.network.netmask=%s&root.network.gateway=%s"
-                      "&root.network.dns1=%s&root.network.dns2=%s&root.network.ipaddress=%s",
-                      {Raw(SignPart()), Raw(Pick(kOnOff, dhcp)), Raw(logoutPart), Text(netmask), Text(gateway),
-                       Text(dns1), Text(dns2), Text(ipAddress)},
-                      kShort));
+    const QString sign = SignPart();
+    const QString logoutPart = logout ? FormatCgi("&root.account.logout=%s", {Text(SignInCode())}, 1 << 20) : QString();
+    // The fixed text, five dotted addresses and the code (twice with the logout), which is kept whole.
+    const int room = kMedium + static_cast<int>(sign.size() + logoutPart.size());
+    return SendCgi(FormatCgi("/Basic.cgi?%sroot.network.dhcp=%s%s&root.network.netmask=%s&root.network.gateway=%s"
+                             "&root.network.dns1=%s&root.network.dns2=%s&root.network.ipaddress=%s",
+                             {Raw(sign), Raw(Pick(kOnOff, dhcp)), Raw(logoutPart), Text(netmask), Text(gateway),
+                              Text(dns1), Text(dns2), Text(ipAddress)},
+                             room));
 }
 
 void CCgiCommand::SetUpnp(int16_t on, const QString& id, const QString& name) {

@@ -78,6 +78,9 @@ void CAccountDlg::OnApply() {
         MessageBoxById(2186, MB_ICONERROR, this);
         return;
     }
+    const int level = levelCombo_->GetCurSel();
+    if (level < 0 || level > 2) return;
+    level_ = level;  // always the level the combo shows
     QString once, encoded;
     CBase64 base64;
     base64.Encode(password, &once);
@@ -95,10 +98,11 @@ intptr_t CAccountDlg::OnMessage(Message& msg) {
     const int id = LOWORD(msg.wParam);
     const int code = HIWORD(msg.wParam);
     if (id == kLevelId && code == CBN_SELCHANGE) {
-        if (command_) {
-            level_ = levelCombo_->GetCurSel();
-            ShowAccount(level_);
-        }
+        // The level follows the combo at once, so that the first account reply shows the chosen
+        // level's id and Apply acts on it.
+        const int level = levelCombo_->GetCurSel();
+        if (level >= 0 && level <= 2) level_ = level;
+        if (command_) ShowAccount(level_);
     } else if (id == kApplyId && code == BN_CLICKED) {
         OnApply();
     }

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "cgi/CgiCommand.h"
 #include "common/LocalTime.h"
@@ -202,15 +203,32 @@ const QBrush* CDateTimeDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
     return SkinPageCtlColor(dc, kind, initialised_ != 0);
 }
 
-std::time_t CDateTimeDlg::ParseCurTime(const QString& text) {
+std::time_t CDateTimeDlg::ParseCurTime(const QString& text, bool* valid) {
     int f[6] = {0, 0, 0, 0, 0, 0};
     const QStringList parts = text.split(QLatin1Char('.'));
+    bool all = parts.size() == 6;
     for (int i = 0; i < 6 && i < parts.size(); ++i) {
         bool ok = false;
         const int v = parts[i].trimmed().toInt(&ok);
         f[i] = ok ? v : 0;
+        all = all && ok;
     }
+    if (valid)
+        *valid = all && f[0] >= 1970 && f[1] >= 1 && f[1] <= 12 && f[2] >= 1 && f[2] <= 31 && f[3] >= 0 &&
+                 f[3] <= 23 && f[4] >= 0 && f[4] <= 59 && f[5] >= 0 && f[5] <= 60;
     return static_cast<std::time_t>(LocalTimeToSeconds(f[0], f[1], f[2], f[3], f[4], f[5]));
+}
+
+bool CDateTimeDlg::IsSntpServerName(const QString& text) {
+    // An IPv4 address, or a host name: dot-separated labels of letters, digits and inner hyphens.
+    static const QRegularExpression address(QStringLiteral(
+        "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+    static const QRegularExpression host(QStringLiteral(
+        "^(?=.{1,253}$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    if (address.match(text).hasMatch()) return true;
+    // All digits and dots is a mistyped address, not a name.
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    return !numeric.match(text).hasMatch() && host.match(text).hasMatch();
 }
 
 int CDateTimeDlg::PcUtcOffsetHours(std::time_t now) {
@@ -231,13 +249,14 @@ QString CDateTimeDlg::ClockText(std::time_t t, int d, int tf) {
     const std::tm tm = LocalFields(t);
     const QString y = Two(tm.tm_year + 1900), m = Two(tm.tm_mon + 1), day = Two(tm.tm_mday);
     int hour = tm.tm_hour;
-    if (tf == 0 && hour > 12) hour -= 12;
+    // The 12-hour clock runs 12, 1 .. 11 in each half of the day.
+    if (tf == 0) hour = hour % 12 == 0 ? 12 : hour % 12;
     const QString a = d == 0 ? y : d == 1 ? m : day;
     const QString b = d == 0 ? m : d == 1 ? day : m;
     const QString c = d == 0 ? day : y;
     QString text = QStringLiteral("%1 - %2 - %3   %4 : %5 : %6 ")
                        .arg(a, b, c, Two(hour), Two(tm.tm_min), Two(tm.tm_sec));
-    if (tf == 0) text += tm.tm_hour > 12 ? QStringLiteral("(PM)") : QStringLiteral("(AM)");
+    if (tf == 0) text += tm.tm_hour >= 12 ? QStringLiteral("(PM)") : QStringLiteral("(AM)");
     return text;
 }
 
@@ -247,12 +266,13 @@ QString CDateTimeDlg::PcClockText() const { return pcClock_->text(); }
 void CDateTimeDlg::SetSystemTimeInfo(SystemTimeInfo time, CCgiCommand* command) {
     command_ = command;
     working_ = time;
-    clockBase_ = ParseCurTime(working_.curTime.Str()) + static_cast<std::time_t>(working_.timeZone) * 3600;
+    clockBase_ = ParseCurTime(working_.curTime.Str(), &clockValid_) + static_cast<std::time_t>(working_.timeZone) * 3600;
     lastTick_ = TickCount();
     sntp_->setText(working_.sntpServer.Str());
     KillTimer(kClockTimerId);
     clockTimer_ = SetTimer(kClockTimerId, kClockPeriodMs);
     dateFmt_->SetCurSel(working_.dateFmt);
+    FollowDateFormat();
     timeFmt_->SetCurSel(working_.timeFmt);
     const int zone = working_.timeZone;
     zone_->SetCurSel(zone >= -12 && zone <= 13 ? zone + 12 : -1);
@@ -276,11 +296,15 @@ void CDateTimeDlg::SelectMode(int n) {
 
 void CDateTimeDlg::Apply() {
     if (!command_) return;
-    command_->SetGetTimeMode(static_cast<int16_t>(mode_));
     const std::time_t now = std::time(nullptr);
     int zone = working_.timeZone;
+    if (mode_ == 0 && !IsSntpServerName(sntp_->text().trimmed())) {
+        MessageBoxById(kBadSntpServerText, MB_OK | MB_ICONERROR, this);
+        return;
+    }
+    command_->SetGetTimeMode(static_cast<int16_t>(mode_));
     if (mode_ == 0) {
-        working_.sntpServer.Set(sntp_->text().left(253));
+        working_.sntpServer.Set(sntp_->text().trimmed().left(253));
         command_->SetSntpServer(working_.sntpServer.Str());
         zone = PcUtcOffsetHours(now);
     } else if (mode_ == 1) {
@@ -299,6 +323,14 @@ void CDateTimeDlg::Apply() {
     if (WindowBase* parent = ParentWindow(this)) PostMessage(parent->Handle(), WM_PAGE_RELOAD, 0, 0);
 }
 
+void CDateTimeDlg::FollowDateFormat() {
+    // The date editor reads in the order of the chosen date type.
+    static const char* const kFormats[] = {"yyyy'/'MM'/'dd", "MM'/'dd'/'yyyy", "dd'/'MM'/'yyyy"};
+    const int d = working_.dateFmt;
+    date_->SetFormat(QString::fromLatin1(kFormats[d >= 0 && d <= 2 ? d : 0]));
+    date_->update();
+}
+
 void CDateTimeDlg::OnClockTick() {
     const uint32_t now = TickCount();
     const uint32_t elapsed = TickElapsed(now, lastTick_);
@@ -308,7 +340,9 @@ void CDateTimeDlg::OnClockTick() {
 }
 
 void CDateTimeDlg::ShowClocks() {
-    cameraClock_->setText(ClockText(clockBase_, working_.dateFmt, working_.timeFmt));
+    // A camera time that did not read shows the zero form.
+    cameraClock_->setText(ClockText(clockValid_ ? clockBase_ : 0, clockValid_ ? working_.dateFmt : -1,
+                                    working_.timeFmt));
     pcClock_->setText(ClockText(std::time(nullptr), working_.dateFmt, working_.timeFmt));
 }
 
@@ -334,7 +368,11 @@ intptr_t CDateTimeDlg::OnMessage(Message& msg) {
             } else if (id >= kFirstModeId && id < kFirstModeId + 3) {
                 SelectMode(id - kFirstModeId);
             } else if (HIWORD(msg.wParam) == CBN_SELCHANGE) {
-                if (id == kIdDateFmt) working_.dateFmt = dateFmt_->GetCurSel();
+                if (id == kIdDateFmt) {
+                    working_.dateFmt = dateFmt_->GetCurSel();
+                    FollowDateFormat();
+                    ShowClocks();
+                }
                 else if (id == kIdTimeFmt) working_.timeFmt = timeFmt_->GetCurSel();
                 else if (id == kIdZone && zone_->GetCurSel() >= 0) {
                     const int hours = static_cast<int>(zone_->GetItemData(zone_->GetCurSel()));

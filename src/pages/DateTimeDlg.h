@@ -43,14 +43,19 @@ public:
     static int PcUtcOffsetHours(std::time_t now);
     // The clock text of `t` (split as local time) in date format `d` and time format `t`.
     static QString ClockText(std::time_t t, int dateFormat, int timeFormat);
-    // A "y.m.d.h.m.s" time text as a local time value (missing or non-numeric parts count as 0).
-    static std::time_t ParseCurTime(const QString& text);
+    // A "y.m.d.h.m.s" time text as a local time value (missing or non-numeric parts count as 0);
+    // `valid`, when given, says whether the text was a whole, plausible time.
+    static std::time_t ParseCurTime(const QString& text, bool* valid = nullptr);
+    // An SNTP server the page sends: an IPv4 address or a host name.
+    static bool IsSntpServerName(const QString& text);
+    static constexpr int kBadSntpServerText = 2345;
 
     int Mode() const { return mode_; }
     const SystemTimeInfo& Working() const { return working_; }
     std::time_t ClockBase() const { return clockBase_; }
     QString CameraClockText() const;
     QString PcClockText() const;
+    CNRDateCtrl* DateEditor() const { return date_; }
 
 protected:
     intptr_t OnMessage(platform::Message& msg) override;
@@ -65,6 +70,7 @@ private:
     void Apply();
     void OnClockTick();
     void ShowClocks();
+    void FollowDateFormat();
 
     int initialised_ = 0;
     int width_ = 0, height_ = 0;
@@ -73,6 +79,7 @@ private:
     CCgiCommand* command_ = nullptr;
     SystemTimeInfo working_{};
     std::time_t clockBase_ = 0;
+    bool clockValid_ = false;
     bool clockTimer_ = false;
     uint32_t lastTick_ = 0;
 

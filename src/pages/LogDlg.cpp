@@ -68,6 +68,7 @@ bool CLogDlg::OnInitDialog() {
     frame_ = std::make_unique<GroupBox>(this, kFrameId);
     frame_->lower();
     list_ = std::make_unique<CNRListCtrl>(this, kListId);
+    list_->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     struct Column {
         int stringId, width, format;
     };

@@ -61,6 +61,7 @@ void CMotionDlg::SetMotionInfo(const MotionInfo& motion, CCgiCommand* command) {
     if (!initialised_) return;
     slider_->SetRange(kSensitivityMin, kSensitivityMax);
     slider_->SetPos(motion_.sensitivity);
+    sliderMoved_ = false;
     ShowValue(motion_.sensitivity, true);
     alarmOnScreen_->SetCheck(motion_.alarmOnScreen != 0);
     alarmOnScreen_->update();
@@ -79,15 +80,18 @@ void CMotionDlg::OnApply() {
         command_->SetMotionBlocks(c1, r1, c2, r2);
     else
         command_->ClearMotionBlocks();
-    motion_.sensitivity = slider_->GetPos();
+    // The slider cannot show the camera's 0 ("OFF"): that stays 0 until the user moves it.
+    if (sliderMoved_ || motion_.sensitivity != 0) motion_.sensitivity = slider_->GetPos();
     command_->SetMotionSensitivity(static_cast<int16_t>(static_cast<uint16_t>(motion_.sensitivity)));
 }
 
 intptr_t CMotionDlg::OnMessage(Message& msg) {
     switch (msg.message) {
         case WM_HSCROLL:
-            if (FromHandle(static_cast<HWND>(msg.lParam)) == slider_.get())
+            if (FromHandle(static_cast<HWND>(msg.lParam)) == slider_.get()) {
+                sliderMoved_ = true;
                 ShowValue(std::clamp(slider_->GetPos(), 1, 255), false);
+            }
             return 0;
         case WM_COMMAND:
             switch (LOWORD(msg.wParam)) {

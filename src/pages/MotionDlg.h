@@ -41,6 +41,7 @@ private:
     void ShowValue(int value, bool zeroIsOff);
 
     MotionInfo motion_{};
+    bool sliderMoved_ = false;  // since the last fill
     std::unique_ptr<CNRCheckButton> alarmOnScreen_;
     std::unique_ptr<platform::StaticText> label_;
     std::unique_ptr<CNRSliderCtrl> slider_;

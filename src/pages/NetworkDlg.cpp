@@ -1,6 +1,7 @@
 #include "pages/NetworkDlg.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 
 #include "cgi/CgiCommand.h"
@@ -109,6 +110,12 @@ CNetworkDlg::CNetworkDlg(QWidget* parent, INetworkInfoChange* networkChange)
 CNetworkDlg::~CNetworkDlg() {
     KillTimer(kVerifyTimerId);
     KillTimer(kCountdownTimerId);
+    // A wait still running belongs to its frame further up the stack: end its loop and take it out of
+    // the page's children, so that the frame frees it once the loop has returned.
+    for (CWaitDlg* wait : openWaits_) {
+        wait->EndDialog(IDCANCEL);
+        wait->setParent(nullptr);
+    }
 }
 
 QWidget* CNetworkDlg::Item(int id) const { return GetDlgItem(this, id); }
@@ -286,7 +293,8 @@ void CNetworkDlg::SetNetworkInfo(NetworkInfo network, AudioInfo audio, CCgiComma
     ddnsHost_->setText(n.ddnsHost.Str());
     ddnsMsg_->setText(n.ddnsMsg.Str());
     ddnsId_->setText(n.ddnsId.Str());
-    ddnsPw_->setText(n.ddnsPw.Str());
+    // The password field is for a new password only: the camera's own is kept, never shown.
+    ddnsPw_->clear();
     ddns_->SetCheck(n.ddns != 0);
     FollowDdns();
     audio_->setText(QString::number(audio.port));
@@ -362,7 +370,7 @@ void CNetworkDlg::CancelSection(int section) {
             ddns_->SetCheck(n.ddns != 0);
             ddnsHost_->setText(n.ddnsHost.Str());
             ddnsId_->setText(n.ddnsId.Str());
-            ddnsPw_->setText(n.ddnsPw.Str());
+            ddnsPw_->clear();
             FollowDdns();
             break;
     }
@@ -405,39 +413,51 @@ void CNetworkDlg::ApplyAddresses() {
     const int dhcp = dhcp_->checkState ? 1 : 0;
     const QString oldIp = reported_.ipAddress.Str();
     auto send = [&](uint8_t logout) {
-        command_->SetNetworkAddress(static_cast<int16_t>(dhcp), texts[1], texts[2], texts[3], texts[4], ip, logout);
+        return command_->SetNetworkAddress(static_cast<int16_t>(dhcp), texts[1], texts[2], texts[3], texts[4], ip,
+                                           logout);
     };
     if (ip != oldIp) {
         if (MessageBoxById(2141, MB_YESNO | MB_ICONWARNING, this) != IDYES) {
             CancelSection(kAddresses);
             return;
         }
-        send(1);
+        // Logging out only makes sense once the camera has the new address on its way.
+        if (!send(1)) {
+            CancelSection(kAddresses);
+            return;
+        }
         command_->LogOut();
         if (networkChange_) networkChange_->OnNetworkInfoChange(oldIp, ip, -1, -1);
         return;
     }
     const bool switchesDhcpOn = dhcp == 1 && reported_.dhcp == 0;
+    if (!send(0)) {
+        CancelSection(kAddresses);
+        return;
+    }
     Text255* fields[5] = {&reported_.ipAddress, &reported_.netmask, &reported_.gateway, &reported_.dns1,
                           &reported_.dns2};
     for (int i = 0; i < 5; ++i) fields[i]->Set(texts[i]);
     UpdateDesired(reported_);
-    send(0);
+    desired_.dhcp = dhcp;  // the change is confirmed when the camera reports what was sent
     StartVerify(kAddresses);
-    RunVerifyWait();
+    if (!RunVerifyWait()) return;
     if (switchesDhcpOn && reported_.dhcp == 1) {
-        CWaitDlg notice(this);
         QString text;
         LoadLangString(text, 2145);
-        notice.SetMessage(text, true);
-        if (notice.DoModal() == IDCANCEL) LockPage();
+        int result = IDOK;
+        if (!RunWait(nullptr, text, true, &result)) return;
+        if (result == IDCANCEL) LockPage();
     }
     if (networkChange_) networkChange_->OnNetworkInfoChange(reported_.ipAddress.Str(), ip, -1, -1);
 }
 
 void CNetworkDlg::ApplyPorts() {
-    const int rtsp = PortValue(rtsp_), http = PortValue(http_), audio = PortValue(audio_), server = PortValue(server_);
-    for (int p : {rtsp, http, audio, server}) {
+    // A camera without audio hides its audio port: it is neither checked nor sent.
+    const bool audioShown = reportedAudio_.support != 0;
+    const int rtsp = PortValue(rtsp_), http = PortValue(http_), server = PortValue(server_);
+    const int audio = audioShown ? PortValue(audio_) : reportedAudio_.port;
+    for (int p : {rtsp, http, audioShown ? audio : 1, server}) {
         if (!PortInRange(p)) {
             MessageBoxById(2142, MB_OK | MB_ICONERROR, this);
             return;
@@ -476,7 +496,7 @@ void CNetworkDlg::ApplyPorts() {
     }
     if (!sent) return;
     StartVerify(kPorts);
-    RunVerifyWait();
+    if (!RunVerifyWait()) return;
     if (rtspChanged && networkChange_) networkChange_->OnNetworkInfoChange({}, {}, oldRtsp, rtsp);
 }
 
@@ -493,13 +513,16 @@ void CNetworkDlg::ApplyUpnp() {
 
 void CNetworkDlg::ApplyDdns() {
     const int on = ddns_->checkState ? 1 : 0;
-    const QString host = ddnsHost_->text(), id = ddnsId_->text(), pw = ddnsPw_->text();
+    const QString host = ddnsHost_->text(), id = ddnsId_->text();
+    // The field is emptied once its password is sent; left empty it sends the camera's own again.
+    const QString pw = ddnsPw_->text().isEmpty() ? reported_.ddnsPw.Str() : ddnsPw_->text();
     reported_.ddns = on;
     reported_.ddnsHost.Set(host);
     reported_.ddnsId.Set(id);
     reported_.ddnsPw.Set(pw);
     UpdateDesired(reported_);
     command_->SetDdns(static_cast<int16_t>(on), host, id, pw);
+    ddnsPw_->clear();
     StartVerify(kDdns);
     RunVerifyWait();
 }
@@ -511,19 +534,29 @@ void CNetworkDlg::StartVerify(int section) {
     verifyTimer_ = SetTimer(kVerifyTimerId, kVerifyPeriodMs);
 }
 
-void CNetworkDlg::RunVerifyWait() {
-    if (!command_) return;
-    CWaitDlg wait(this);
+bool CNetworkDlg::RunVerifyWait() {
+    if (!command_) return true;
     QString text;
     LoadLangString(text, 2144);
-    wait.SetMessage(text, false);
-    verifyWait_ = &wait;
-    wait.DoModal();
-    // The dialog lives on this frame only: forget it however it ended.
-    verifyWait_ = nullptr;
+    if (!RunWait(&verifyWait_, text, false, nullptr)) return false;
     pending_ = 0;
     KillTimer(kVerifyTimerId);
     verifyTimer_ = false;
+    return true;
+}
+
+bool CNetworkDlg::RunWait(CWaitDlg** slot, const QString& text, bool stop, int* result) {
+    const QPointer<CNetworkDlg> alive(this);
+    const auto wait = std::make_unique<CWaitDlg>(this);
+    wait->SetMessage(text, stop);
+    if (slot) *slot = wait.get();
+    openWaits_.push_back(wait.get());
+    const int r = wait->DoModal();
+    if (!alive) return false;  // the page went meanwhile; its destructor let go of the dialog
+    openWaits_.pop_back();
+    if (slot) *slot = nullptr;
+    if (result) *result = r;
+    return true;
 }
 
 bool CNetworkDlg::SectionConfirmed(int section) const {
@@ -553,19 +586,16 @@ void CNetworkDlg::OnVerifyTick() {
     PostToWorkArea(WM_PAGE_RELOAD, 0);
 }
 
-void CNetworkDlg::RunCountdown() {
+bool CNetworkDlg::RunCountdown() {
     countdownCount_ = 0;
     PostToWorkArea(WM_WORKAREA_LOCK, kWorkAreaLock);
     KillTimer(kCountdownTimerId);
     countdownTimer_ = SetTimer(kCountdownTimerId, kCountdownPeriodMs);
-    CWaitDlg wait(this);
     QString text;
     LoadLangString(text, 2145);
-    wait.SetMessage(text + QStringLiteral("3"), false);
-    countdownWait_ = &wait;
-    wait.DoModal();
-    countdownWait_ = nullptr;
+    if (!RunWait(&countdownWait_, text + QStringLiteral("3"), false, nullptr)) return false;
     LockPage();
+    return true;
 }
 
 void CNetworkDlg::OnCountdownTick() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "cgi/SettingsRecords.h"
 #include "pages/PageInterfaces.h"
@@ -78,10 +79,13 @@ private:
     void ApplyDdns();
     void UpdateDesired(const NetworkInfo& from);
     void StartVerify(int section);
-    void RunVerifyWait();
+    // Each wait returns false when the page went during it: the caller returns at once.
+    bool RunVerifyWait();
+    // Runs a wait dialog that this frame owns; `slot` names it to the timers meanwhile.
+    bool RunWait(CWaitDlg** slot, const QString& text, bool stop, int* result);
     void OnVerifyTick();
     bool SectionConfirmed(int section) const;
-    void RunCountdown();
+    bool RunCountdown();
     void OnCountdownTick();
     void LockPage();
     void FollowDhcp();
@@ -100,6 +104,7 @@ private:
     AudioInfo desiredAudio_;
     CWaitDlg* verifyWait_ = nullptr;
     CWaitDlg* countdownWait_ = nullptr;
+    std::vector<CWaitDlg*> openWaits_;  // the waits running now, innermost last
     uint8_t pending_ = 0;
     int verifyTicks_ = 0;
     bool verifyTimer_ = false;

@@ -46,8 +46,15 @@ int CRecSchCtrl::Create(QWidget* owner) {
 
 // ---- the day lists ----
 
+void CRecSchCtrl::ForgetHover() {
+    hovered_ = nullptr;
+    hoveredRect_ = Rect();
+    segmentPressed_ = 0;
+}
+
 int CRecSchCtrl::AddSegment(const ScheduleSegment& n, int day) {
     if (day < 0 || day > 6) return 0;
+    ForgetHover();  // nodes may merge, split or go: the hover points into the lists no more
     Node* q = new (std::nothrow) Node{n, nullptr};
     if (!q) return 0;
     Node*& head = heads_[day];
@@ -139,6 +146,7 @@ int CRecSchCtrl::AddSegment(const ScheduleSegment& n, int day) {
 
 int CRecSchCtrl::RemoveRange(const ScheduleSegment& r, int day) {
     if (day < 0 || day > 6 || !heads_[day]) return 0;
+    ForgetHover();
     Node*& head = heads_[day];
     uint8_t& count = counts_[day];
     Node* p = nullptr;
@@ -146,7 +154,6 @@ int CRecSchCtrl::RemoveRange(const ScheduleSegment& r, int day) {
         Node* next = s->next;
         auto unlink = [&] {
             (p ? p->next : head) = next;
-            if (hovered_ == s) hovered_ = nullptr;
             delete s;
             --count;
         };
@@ -204,11 +211,11 @@ void CRecSchCtrl::ApplyToDays(const ScheduleSegment& segment, const int days[7],
 
 void CRecSchCtrl::RemoveExactSegment(const ScheduleSegment& segment, int day) {
     if (day < 0 || day > 6) return;
+    ForgetHover();
     Node* p = nullptr;
     for (Node* s = heads_[day]; s; p = s, s = s->next) {
         if (s->seg.start != segment.start || s->seg.end != segment.end) continue;
         (p ? p->next : heads_[day]) = s->next;
-        if (hovered_ == s) hovered_ = nullptr;
         delete s;
         --counts_[day];
         PaintRange(day, segment.start, segment.end, kScheduleClearType);
@@ -239,8 +246,7 @@ void CRecSchCtrl::ClearSchedule() {
         heads_[d] = nullptr;
         counts_[d] = 0;
     }
-    hovered_ = nullptr;
-    segmentPressed_ = 0;
+    ForgetHover();
 }
 
 // ---- geometry and bitmaps ----
@@ -260,6 +266,10 @@ void CRecSchCtrl::resizeEvent(QResizeEvent*) {
         rowRects_[k] = Rect(labelWidth_, top, labelWidth_ + gridWidth_, top + kRowHeight);
     }
     BuildGridBitmaps();
+    // The new bitmap shows the lists as they are.
+    ForgetHover();
+    for (int d = 0; d < 7; ++d)
+        for (const Node* s = heads_[d]; s; s = s->next) PaintRange(d, s->seg.start, s->seg.end, s->seg.type);
     update();
 }
 
@@ -495,6 +505,7 @@ void CRecSchCtrl::mouseReleaseEvent(QMouseEvent* e) {
             Rect touched;
             ApplyToDays(result, days, &touched);
         }
+        ForgetHover();  // found again by the next move
     }
     dragging_ = labelPressed_ = 0;
     hoveredLabel_ = -1;
@@ -502,14 +513,14 @@ void CRecSchCtrl::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CRecSchCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!created_ || !hovered_ || e->button() != Qt::LeftButton) return;
+    if (!created_ || !hovered_ || e->button() != Qt::LeftButton || hoveredRow_ < 0 || hoveredRow_ > 6) return;
+    // The dialog works on a copy: the lists may change under it.
     const ScheduleSegment seg = hovered_->seg;
-    int row = hoveredRow_;
+    const int row = hoveredRow_;
     dragging_ = labelPressed_ = 0;
     segmentPressed_ = 1;
     repaint(hoveredRect_.Inflated(2, 2).ToQRect());
-    hovered_ = nullptr;
-    segmentPressed_ = 0;
+    ForgetHover();
     ScheduleSegment result;
     int days[7] = {};
     if (RunDialog(seg.type, seg.start, seg.end, row, true, &result, days) == IDOK) {

@@ -67,6 +67,8 @@ private:
         ScheduleSegment seg;
         Node* next = nullptr;
     };
+    // Drops the hovered segment and its pressed mark; every change of the lists calls it.
+    void ForgetHover();
     int SnapSecond(int x) const;
     int SegmentX(int32_t second) const { return second / secondsPerPixel_; }
     platform::Rect RowRect(int day) const;

@@ -154,6 +154,9 @@ void CScheduleDlg::ShowScheduleInfo() {
     h264Sub_->SetCheck(schedule_.h264Sub != 0);
     h264Sub_->setVisible(g_SubStreamMode != 0);
     maxTime_->setText(QString::number(schedule_.max));
+    // The grid shows the camera's schedule alone: ranges it no longer holds must not be written back.
+    grid_->ClearSchedule();
+    grid_->BuildGridBitmaps();
     for (int row = 0; row < 7; ++row) {
         ScheduleSegment runs[kScheduleMaxRuns];
         int n = 0;
@@ -167,6 +170,18 @@ void CScheduleDlg::ShowScheduleInfo() {
     caution_->setText(Lang(2306));
 }
 
+bool CScheduleDlg::ReadMaxTime(const QString& text, int* seconds) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) return false;
+    int value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9') return false;
+        value = std::min(value * 10 + (c.unicode() - u'0'), 1000);  // any longer number is above 60 all the same
+    }
+    *seconds = std::clamp(value, 3, 60);
+    return true;
+}
+
 void CScheduleDlg::PostReload() {
     if (WindowBase* parent = ParentWindow(this)) PostMessage(parent->Handle(), WM_PAGE_RELOAD, 0, 0);
 }
@@ -177,9 +192,14 @@ void CScheduleDlg::OnApply() {
     command_->SetScheduleRecord(record_->checkState ? 1 : 0);
     command_->SetScheduleOverwriteMode(overwrite_->checkState ? 1 : 0);
     command_->SetScheduleH264Sub(h264Sub_->checkState ? 1 : 0);
-    const int max = std::clamp(maxTime_->text().toInt(), 3, 60);
-    maxTime_->setText(QString::asprintf("%d", max));
-    command_->SetScheduleMax(max);
+    int max = 0;
+    if (ReadMaxTime(maxTime_->text(), &max)) {
+        maxTime_->setText(QString::asprintf("%d", max));
+        command_->SetScheduleMax(max);
+    } else {
+        // Nothing to read: the camera keeps its time, and the field shows it again.
+        maxTime_->setText(QString::asprintf("%d", std::clamp(schedule_.max, 3, 60)));
+    }
     ScheduleWeekBuffers week;
     grid_->GetSchedule(&week);
     QString masks[7];

@@ -40,6 +40,10 @@ public:
     QString CapacityText() const { return capacity_->text(); }
     int RecordType() const { return recordType_; }
 
+    // The maximum-time field's digits as seconds within 3..60 (any longer number gives 60); false
+    // when the text holds no number.
+    static bool ReadMaxTime(const QString& text, int* seconds);
+
 protected:
     intptr_t OnMessage(platform::Message& msg) override;
     void paintEvent(QPaintEvent*) override;

@@ -92,6 +92,11 @@ CNRListCtrl::CNRListCtrl(QWidget* parent, int id) : WindowT<QTreeWidget>(parent)
     });
 }
 
+void CNRListCtrl::SetExtendedStyle(uint32_t style) {
+    extendedStyle_ = style;
+    viewport()->update();
+}
+
 int CNRListCtrl::InsertColumn(int column, const QString& heading, int format, int width) {
     int n = columnCount();
     if (column < 0 || column > n) column = n;
@@ -230,7 +235,20 @@ void CNRListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
         dc.FillRect(cell, colour);
         Rect text = cell;
         if (i == 0) text.left += 5;
-        dc.DrawText(item ? item->text(i) : QString(), text, FormatOf(i) | DT_VCENTER | DT_SINGLELINE);
+        // Row texts are data: an '&' is shown, never taken for a mnemonic.
+        dc.DrawText(item ? item->text(i) : QString(), text, FormatOf(i) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (extendedStyle_ & LVS_EX_GRIDLINES) {
+        // A line at every column's left edge (the pixel the cells leave free) and along the row's foot.
+        painter->save();
+        painter->setPen(ToQColor(gridLineColour));
+        for (int i = 0; i < header_->count(); ++i) {
+            if (header_->isSectionHidden(i)) continue;
+            const int x = header_->sectionPosition(i) + header_->sectionSize(i) - p;
+            painter->drawLine(x, rowRect.top, x, rowRect.bottom - 1);
+        }
+        painter->drawLine(rowRect.left, rowRect.bottom - 1, rowRect.right - 1, rowRect.bottom - 1);
+        painter->restore();
     }
     dc.RestoreDC();
 }

@@ -12,6 +12,9 @@
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
+// Extended list styles.
+constexpr uint32_t LVS_EX_GRIDLINES = 0x00000001;
+constexpr uint32_t LVS_EX_FULLROWSELECT = 0x00000020;
 
 class CNRHeaderCtrl : public QHeaderView {
 public:
@@ -38,6 +41,11 @@ public:
     platform::COLORREF selectedRowColour = 0x1EB1FF;
     platform::COLORREF markedRowColour = 0x03C00D;
     int markedRow = -1;
+    platform::COLORREF gridLineColour = 0x6C6A67;
+
+    // LVS_EX_GRIDLINES draws lines between the cells; rows are always selected whole.
+    void SetExtendedStyle(uint32_t style);
+    uint32_t GetExtendedStyle() const { return extendedStyle_; }
 
     CNRHeaderCtrl* Header() const { return header_; }
 
@@ -73,6 +81,7 @@ private:
     uint32_t FormatOf(int column) const;
     void Notify(int code, int row, const QPoint& at);
     CNRHeaderCtrl* header_;
+    uint32_t extendedStyle_ = 0;
     // Column formats, read on first use and grown with the columns.
     mutable std::vector<int> formats_;
     mutable std::vector<bool> formatKnown_;

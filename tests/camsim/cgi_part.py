@@ -99,7 +99,8 @@ STORE = {
     "schedule": _group([
         ("record", "on"), ("type", "sensor"), ("max", "60"), ("overwritemode", "1"), ("playmode", "1"),
         ("h264sub", "1")] + [
-        ("%s%s" % (day, kind), ("%06x" % (0xFF00FF + i)) * 4)
+        # A camera's day mask: 18 upper-case hexadecimal digits, one bit per 20-minute slot.
+        ("%s%s" % (day, kind), ("%06X" % (0xFF00FF + i)) * 3)
         for i, (day, kind) in enumerate((d, k) for d in ("mon", "tue", "wed", "thr", "fri", "sat", "sun")
                                         for k in ("normal", "event"))]),
     "account": _group([("adid", "admin"), ("opid", "operator"), ("viid", "viewer")]),
@@ -124,8 +125,10 @@ STORE = {
         ("inputenable", "on"), ("outputenable", "off"), ("inputmode", "1"), ("outputmode", "0"),
         ("outputduration", "10"), ("support", "on")]),
     "log": _group([
-        ("syslog", "+2014-01-01 12:00:00 system start+2014-01-01 12:00:05 network up"),
-        ("acclog", "+20140101_120000_10_admin+20140101_130000_11_viewer")]),
+        # Log lines as the camera writes them: date_time_code_text, the connection log's text being the
+        # peer's IPv4 address in hexadecimal (here the administrator's and the viewer's web log-ins).
+        ("syslog", "+20140101_120000_15_eth0+20140101_120005_10_motion"),
+        ("acclog", "+20140101_120000_11_7F000001+20140101_130000_11_C0A80105")]),
 }
 
 # list name -> (group, keys or None for the whole group)

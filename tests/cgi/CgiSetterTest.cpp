@@ -120,6 +120,26 @@ TEST(CgiSetters, SingleKeyRequests) {
     g_SubStreamMode = 1;
 }
 
+// The address setter says whether it queued its request: a long sign-in code still fits (it is
+// kept whole, twice with the logout); values that could be no address are refused.
+TEST(CgiSetters, NetworkAddressReportsWhetherItWasQueued) {
+    const QString full = "255.255.255.128";
+    for (int codeLength : {5, 64, 200}) {
+        Capture c;
+        c.SetSignInfo(QString(codeLength, 'k'), 0);
+        for (uint8_t logout : {0, 1}) {
+            c.sent.clear();
+            EXPECT_TRUE(c.SetNetworkAddress(1, full, full, full, full, full, logout)) << codeLength;
+            ASSERT_EQ(c.sent.size(), 1);
+            EXPECT_EQ(c.sent[0].count(QString(codeLength, 'k')), 1 + logout);
+            EXPECT_TRUE(c.sent[0].endsWith("&root.network.ipaddress=" + full));
+        }
+        c.sent.clear();
+        EXPECT_FALSE(c.SetNetworkAddress(1, QString(400, '1'), full, full, full, full, 1));
+        EXPECT_TRUE(c.sent.isEmpty());
+    }
+}
+
 TEST(CgiSetters, CombinedRequests) {
     RunTable({
         {"network with logout",
@@ -127,6 +147,14 @@ TEST(CgiSetters, CombinedRequests) {
          "%Croot.network.dhcp=on&root.account.logout=%K&root.network.netmask=255.255.255.0"
          "&root.network.gateway=10.0.0.1&root.network.dns1=1.1.1.1&root.network.dns2=8.8.8.8"
          "&root.network.ipaddress=10.0.0.9"},
+        {"network, five addresses of full length",
+         [](Capture& c) {
+             c.SetNetworkAddress(0, "255.255.255.128", "192.168.100.254", "192.168.100.254", "8.8.8.8",
+                                 "192.168.100.200", 1);
+         },
+         "%Croot.network.dhcp=off&root.account.logout=%K&root.network.netmask=255.255.255.128"
+         "&root.network.gateway=192.168.100.254&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
+         "&root.network.ipaddress=192.168.100.200"},
         {"upnp", [](Capture& c) { c.SetUpnp(0, "cam 1", "Lobby&Hall"); },
          "%Croot.network.upnp=off&root.network.upnpid=cam%201&root.network.upnpname=Lobby%26Hall"},
         {"upnp too long", [](Capture& c) { c.SetUpnp(0, QString(120, 'i'), QString(120, 'n')); }, nullptr},

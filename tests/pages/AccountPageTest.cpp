@@ -131,12 +131,23 @@ TEST_F(AccountPageTest, RefusedEntriesSendNothing) {
     EXPECT_TRUE(AccountSetters().isEmpty());
 }
 
-TEST_F(AccountPageTest, InertBeforeTheFirstReply) {
+// Before the first reply Apply does nothing, but a level chosen meanwhile is the level the reply
+// shows and Apply acts on: never the administrator's behind a combo that reads "VIEWER".
+TEST_F(AccountPageTest, LevelChosenBeforeTheFirstReplyHolds) {
     Choose(2);
-    EXPECT_EQ(page->Level(), 0);
+    EXPECT_EQ(page->Level(), 2);
     Enter("x", "", "");
     emit page->ApplyButton()->clicked();
     EXPECT_TRUE(boxes.texts.isEmpty());
+    Fill();
+    EXPECT_EQ(page->IdEdit()->text(), "viewer");
+    Enter("watch", "v1", "v1");
+    emit page->ApplyButton()->clicked();
+    ASSERT_TRUE(Settle());
+    const QStringList sent = AccountSetters();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith("&root.account.viid=watch&root.account.vipw=***")) << sent[0].toStdString();
+    EXPECT_EQ(Store()["store"].toObject()["account"].toObject()["adid"].toString(), "admin");
 }
 
 TEST_F(AccountPageTest, TypingLimitsAndFilter) {

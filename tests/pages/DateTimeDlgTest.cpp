@@ -126,12 +126,47 @@ TEST_F(DateTimePageTest, FillShowsTheCameraLocalClockAndTheMode) {
 TEST_F(DateTimePageTest, ClockTextFollowsBothFormats) {
     const std::time_t t1305 = Utc(2024, 3, 9, 13, 5, 7), t1205 = Utc(2024, 3, 9, 12, 5, 0), t0030 = Utc(2024, 3, 9, 0, 30, 0);
     EXPECT_EQ(D::ClockText(t1305, 0, 1), "2024 - 03 - 09   13 : 05 : 07 ");
-    EXPECT_EQ(D::ClockText(t1305, 1, 0), "03 - 09 - 2024   01 : 05 : 07 (PM)");
-    EXPECT_EQ(D::ClockText(t1205, 2, 0), "09 - 03 - 2024   12 : 05 : 00 (AM)");
-    EXPECT_EQ(D::ClockText(t0030, 0, 0), "2024 - 03 - 09   00 : 30 : 00 (AM)");
+    // The 12-hour clock: 12 at noon and at midnight, with the half of the day it belongs to.
+    const struct {
+        std::time_t t;
+        const char* text;
+    } twelve[] = {
+        {t1305, "03 - 09 - 2024   01 : 05 : 07 (PM)"},
+        {t1205, "03 - 09 - 2024   12 : 05 : 00 (PM)"},
+        {t0030, "03 - 09 - 2024   12 : 30 : 00 (AM)"},
+        {Utc(2024, 3, 9, 11, 59, 59), "03 - 09 - 2024   11 : 59 : 59 (AM)"},
+    };
+    for (const auto& c : twelve) EXPECT_EQ(D::ClockText(c.t, 1, 0), c.text);
+    EXPECT_EQ(D::ClockText(t1205, 2, 1), "09 - 03 - 2024   12 : 05 : 00 ");
     EXPECT_EQ(D::ClockText(t1305, 3, 1), "0000-00-00   00 : 00 : 00");
     EXPECT_EQ(D::ParseCurTime("garbage"), D::ParseCurTime("0.0.0.0.0.0"));
     EXPECT_EQ(D::ParseCurTime("2024.3.9.13.5"), Utc(2024, 3, 9, 13, 5, 0));
+    for (const char* bad : {"garbage", "", "2024.3.9.13.5", "2024.13.9.13.5.0", "2024.3.9.25.0.0"}) {
+        bool valid = true;
+        D::ParseCurTime(bad, &valid);
+        EXPECT_FALSE(valid) << bad;
+    }
+    bool valid = false;
+    D::ParseCurTime("2014.1.1.12.0.0", &valid);
+    EXPECT_TRUE(valid);
+}
+
+// A camera time that does not read shows the zero form, whatever the zone; the date editor reads in
+// the order of the date type.
+TEST_F(DateTimePageTest, UnreadableCameraTimeShowsTheZeroForm) {
+    Store(R"({"systemtime": {"curtime": "not.a.time"}})");
+    Fill();
+    EXPECT_EQ(page->CameraClockText(), "0000-00-00   00 : 00 : 00");
+    Click(Radio(2));
+    Choose(D::kIdZone, 9 + 12);
+    EXPECT_EQ(page->CameraClockText(), "0000-00-00   00 : 00 : 00");
+    auto* date = Item<CNRDateCtrl>(D::kIdDate);
+    date->SetTime(QDateTime(QDate(2026, 12, 26), QTime(0, 0)));
+    EXPECT_EQ(date->Text(), "26/12/2026");  // DD/MM/YYYY from the camera
+    Choose(D::kIdDateFmt, 1);
+    EXPECT_EQ(date->Text(), "12/26/2026");
+    Choose(D::kIdDateFmt, 0);
+    EXPECT_EQ(date->Text(), "2026/12/26");
 }
 
 TEST_F(DateTimePageTest, PcOffsetComesFromTheHourFieldsAcrossMidnight) {
@@ -159,11 +194,28 @@ TEST_F(DateTimePageTest, SntpApplySendsTheServerAndThePcZone) {
     EXPECT_EQ(page->Mode(), 0);
     EXPECT_TRUE(Item<CNREdit>(D::kIdSntp)->isEnabled());
     EXPECT_FALSE(Radio(1)->checkState);
-    Item<CNREdit>(D::kIdSntp)->clear();
     Choose(D::kIdDateFmt, 0);
     Choose(D::kIdTimeFmt, 0);
+    // Neither a host name nor an address: a clear message, and nothing is sent.
+    {
+        ScriptedBoxes boxes;
+        for (const char* bad : {"", "  ", "ntp server", "pool..ntp.org", "-pool.ntp.org", "256.1.1.1", "1.2.3",
+                                "ntp.example.org&x=1"}) {
+            Item<CNREdit>(D::kIdSntp)->setText(QString::fromUtf8(bad));
+            Mark();
+            Item<QAbstractButton>(D::kApplyId)->click();
+            Drain();
+            EXPECT_TRUE(Requests().isEmpty()) << bad;
+        }
+        EXPECT_EQ(boxes.texts, QStringList(8, "The SNTP server must be a host name or an IP address"));
+        EXPECT_EQ(host->reloads, 0);
+    }
+    for (const char* good : {"10.0.0.1", "time-1.example.org"}) {
+        Item<CNREdit>(D::kIdSntp)->setText(QString::fromUtf8(good));
+        EXPECT_TRUE(D::IsSntpServerName(good)) << good;
+    }
     Apply();
-    EXPECT_EQ(Setters(), (QStringList{"root.systemtime.gettimemode=0", "root.systemtime.sntpserver=",
+    EXPECT_EQ(Setters(), (QStringList{"root.systemtime.gettimemode=0", "root.systemtime.sntpserver=time-1.example.org",
                                       "root.systemtime.timezone=9", "root.systemtime.datefmt=ymd",
                                       "root.systemtime.timefmt=12h"}));
     // The reload brings the camera's new values back.

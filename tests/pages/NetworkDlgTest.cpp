@@ -152,14 +152,17 @@ TEST_F(NetworkPageTest, PortRangeIsCheckedBeforeAnythingIsSent) {
     }
 }
 
-TEST_F(NetworkPageTest, HiddenAudioPortOfZeroBlocksEveryPortsApply) {
+// A camera without audio hides its audio port: whatever it holds is neither checked nor sent.
+TEST_F(NetworkPageTest, HiddenAudioPortIsNeitherCheckedNorSent) {
     Store(R"({"audio": {"support": "off", "port": "0"}})");
     Fill();
     EXPECT_TRUE(Edit(N::kIdAudio)->isHidden());
     Edit(N::kIdRtsp)->setText("600");
+    Edit(N::kIdAudio)->setText("5010");
     Press(N::kPorts);
-    EXPECT_EQ(boxes.texts, QStringList{Text(2142)});
-    EXPECT_TRUE(Requests().isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(Setters(), QStringList{"root.network.rtspport=600"});
+    EXPECT_EQ(page->VerifyTicks(), 2);  // confirmed: the audio port is not waited for either
 }
 
 TEST_F(NetworkPageTest, ServerPortChangeIsConfirmedAtTheSecondTick) {
@@ -274,6 +277,48 @@ TEST_F(NetworkPageTest, NewAddressAsksThenLogsOut) {
     EXPECT_EQ(host->reloads, 0);
 }
 
+// Five addresses of full length with the logout, and a sign-in code far longer than the camera's:
+// the request goes out whole before the logout.
+TEST_F(NetworkPageTest, FullLengthAddressSetReachesTheCameraBeforeTheLogout) {
+    Fill();
+    host->command.SetSignInfo(QString(120, 'c'), 0);
+    Address(N::kIdIp)->SetAddress(192, 168, 100, 200);
+    Address(N::kIdMask)->SetAddress(255, 255, 255, 128);
+    Address(N::kIdGateway)->SetAddress(192, 168, 100, 254);
+    Address(N::kIdDns1)->SetAddress(192, 168, 100, 254);
+    Address(N::kIdDns2)->SetAddress(8, 8, 8, 8);
+    Press(N::kAddresses);
+    const QStringList sent = Requests();
+    ASSERT_EQ(sent.size(), 2) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent[0], "/Basic.cgi?root.sign.otpcode=***&root.network.dhcp=off&root.account.logout=***"
+                       "&root.network.netmask=255.255.255.128&root.network.gateway=192.168.100.254"
+                       "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
+                       "&root.network.ipaddress=192.168.100.200");
+    EXPECT_EQ(sent[1], "/Account.cgi?logout=***");
+    ASSERT_EQ(host->changes.size(), 1u);
+    EXPECT_EQ(host->changes[0].newIp, "192.168.100.200");
+}
+
+// The page goes while its wait runs (the work area torn down meanwhile): the wait ends with it,
+// nothing touches the page afterwards, and no dialog is left behind.
+TEST_F(NetworkPageTest, PageDestroyedDuringItsWait) {
+    Fill();
+    bool destroyed = false;
+    WhenModal<CWaitDlg>([](CWaitDlg*) { return true; }, [&](CWaitDlg*) {
+        delete page;
+        page = nullptr;
+        host->network = nullptr;
+        destroyed = true;
+    });
+    driver.stop();  // the wait stays up until the page goes
+    Edit(N::kIdDdnsHost)->setText("other.example.net");
+    Button(N::kDdns)->click();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<CWaitDlg*>(w), nullptr);
+}
+
 TEST_F(NetworkPageTest, SameAddressWithDhcpSwitchedOnEndsWithTheReconnectNotice) {
     Fill();
     Click(Item<CNRCheckButton>(N::kIdDhcp));
@@ -290,6 +335,7 @@ TEST_F(NetworkPageTest, SameAddressWithDhcpSwitchedOnEndsWithTheReconnectNotice)
     EXPECT_EQ(setters[0], "root.network.dhcp=on&root.network.netmask=255.255.255.0&root.network.gateway=192.168.1.254"
                           "&root.network.dns1=8.8.8.8&root.network.dns2=8.8.4.4&root.network.ipaddress=192.168.1.90");
     EXPECT_EQ(notice, Text(2145));
+    EXPECT_EQ(page->VerifyTicks(), 2);  // confirmed once the camera reports DHCP on, as sent
     EXPECT_EQ(host->locks, 1);
     for (int i = 0; i < 8; ++i) EXPECT_FALSE(Item<CNRBitmapButton2>(N::kFirstButtonId + i)->isEnabled()) << i;
     ASSERT_EQ(host->changes.size(), 1u);
@@ -311,13 +357,21 @@ TEST_F(NetworkPageTest, DdnsWaitEndsEarlyOnlyOnTheMatchingStatus) {
         Click(Item<CNRCheckButton>(N::kIdDdns));
         EXPECT_EQ(Edit(N::kIdDdnsHost)->isEnabled(), c.enable);
         Edit(N::kIdDdnsHost)->setText("my cam.example.net");
+        Edit(N::kIdDdnsPw)->setText("typed");
         Press(N::kDdns);
+        EXPECT_EQ(Edit(N::kIdDdnsPw)->text(), "");  // sent, and no longer on the page
+        EXPECT_EQ(StoreGroup("network")["ddnspw"].toString(), "typed");
         EXPECT_EQ(Setters(), QStringList{QString("root.network.ddns=%1&root.network.ddnshost=my%20cam.example.net"
                                                  "&root.network.ddnsid=ddnsuser&root.network.ddnspw=***")
                                              .arg(c.enable ? "on" : "off")});
         EXPECT_EQ(page->VerifyTicks(), c.ticks);
         EXPECT_EQ(StoreGroup("network")["ddnshost"].toString(), "my cam.example.net");
     }
+    // Left empty, the field sends the camera's password back, never an empty one.
+    Edit(N::kIdDdnsHost)->setText("third.example.net");
+    Press(N::kDdns);
+    EXPECT_EQ(StoreGroup("network")["ddnshost"].toString(), "third.example.net");
+    EXPECT_EQ(StoreGroup("network")["ddnspw"].toString(), "typed");
 }
 
 TEST_F(NetworkPageTest, ButtonsDoNothingBeforeTheFirstFill) {

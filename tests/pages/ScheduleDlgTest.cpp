@@ -37,6 +37,9 @@ QString Segs(const CRecSchCtrl& g, int day) {
 
 ScheduleSegment Seg(uint8_t type, int startMin, int endMin) { return ScheduleSegment{type, startMin * 60, endMin * 60}; }
 
+// The week bitmap's column of a second.
+int SegX(const CRecSchCtrl& g, int second) { return second / g.SecondsPerPixel(); }
+
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,6 +222,56 @@ TEST_F(GridTest, DoubleClickEditsARange) {
     EXPECT_EQ(Segs(grid, 1), "");
 }
 
+// Hover a range, drag a little inside it and widen it in the dialog so that it swallows its
+// neighbour: the lists change under the hover. A double-click at the same spot then finds no hovered
+// range (a pointer into the lists would be freed memory); the next move finds the merged one.
+TEST_F(GridTest, HoverIsDroppedWhenTheListsChange) {
+    grid.AddDaySegment(Seg(1, 480, 540), 1);
+    grid.AddDaySegment(Seg(1, 600, 660), 1);
+    std::vector<QString> seen;
+    CRecSchCtrl::DialogRunner() = [&](CSchDlg& d) {
+        d.CreateModeless();
+        seen.push_back(d.RangeText());
+        if (seen.size() == 1) d.StartHour()->setText("8");  // the dragged 10:20-10:40 widened to 08:20
+        d.OkButton()->click();
+        return d.result();
+    };
+    const int x = X(10 * H + 1800), y = RowY(1);
+    Mouse(QEvent::MouseMove, x, y);
+    EXPECT_EQ(grid.TipText(), "10:00 ~ 11:00");
+    Drag(x, y, x + 5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(Segs(grid, 1), "1 08:00-11:00");
+    Mouse(QEvent::MouseButtonDblClick, x + 5, y);
+    EXPECT_EQ(seen.size(), 1u);
+    Mouse(QEvent::MouseMove, x, y);
+    Mouse(QEvent::MouseButtonDblClick, x, y);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "08:00-11:00");
+    // A refill and a clear drop the hover too.
+    Mouse(QEvent::MouseMove, x, y);
+    grid.AddDaySegment(Seg(1, 0, 1440), 1);
+    Mouse(QEvent::MouseButtonDblClick, x, y);
+    EXPECT_EQ(seen.size(), 2u);
+    Mouse(QEvent::MouseMove, x + 1, y);
+    grid.ClearSchedule();
+    Mouse(QEvent::MouseButtonDblClick, x + 1, y);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+// A new size gives new bitmaps that still show the ranges the lists hold.
+TEST_F(GridTest, ResizeRedrawsTheRanges) {
+    grid.AddDaySegment(Seg(1, 480, 540), 3);
+    const QColor brush = g_ScheduleBrushes[1].color();
+    auto at = [&](int second, int day) { return grid.WeekBitmap().pixelColor(second / grid.SecondsPerPixel(), day * 30 + 15); };
+    EXPECT_EQ(at(8 * H + 1800, 3), brush);
+    grid.setGeometry(0, 0, 500, 235);
+    EXPECT_EQ(grid.HourWidth(), 18);
+    EXPECT_EQ(at(8 * H + 1800, 3), brush);
+    EXPECT_NE(at(10 * H, 3), brush);
+    EXPECT_NE(at(8 * H + 1800, 2), brush);
+}
+
 TEST(SegmentDialog, KeepsTheRangeValid) {
     CSchDlg d(1, 10 * H, 8 * H, 3, 0);
     d.CreateModeless();
@@ -341,10 +394,17 @@ TEST_F(SchedulePageTest, FillShowsTheRecords) {
     EXPECT_EQ(Segs(*page->Grid(), 2), "");
     s.type = 5;
     cmd.sdCard = 0;
+    // A fill shows the camera's schedule alone: a range it no longer holds goes from the grid.
+    page->Grid()->AddDaySegment(Seg(1, 600, 660), 4);
+    s.dayMask[13].Set(QString(18, '0'));
+    s.dayMask[7].Set("000000E00000000000");  // Thursday 08:00-09:00
     page->SetScheduleInfo(s, cmd, cgi.get());
     EXPECT_EQ(page->RecordType(), 1);
     EXPECT_EQ(page->CapacityText(), "SD Capacity : 0 MB / 0 MB");
-    EXPECT_EQ(Segs(*page->Grid(), 0), "1 08:00-09:00");  // fills accumulate
+    EXPECT_EQ(Segs(*page->Grid(), 0), "");
+    EXPECT_EQ(Segs(*page->Grid(), 1), "1 23:40-24:00");
+    EXPECT_EQ(Segs(*page->Grid(), 4), "1 08:00-09:00");
+    EXPECT_NE(page->Grid()->WeekBitmap().pixelColor(SegX(*page->Grid(), 8 * H + 1800), 15), g_ScheduleBrushes[1].color());
     EXPECT_FALSE(page->Button(CScheduleDlg::kIdFormat)->isEnabled());
     page->EnableSdControls(1);
     EXPECT_TRUE(page->Button(CScheduleDlg::kIdFormat)->isEnabled());
@@ -382,6 +442,34 @@ TEST_F(SchedulePageTest, ApplySendsEverythingInOrder) {
     };
     EXPECT_EQ(ScheduleRequests(), expected);
     EXPECT_EQ(host.reloads, 2);
+}
+
+// The maximum time is read as a number of any length (clamped to 3..60); a field with no number in
+// it sends no time, and shows the camera's again.
+TEST_F(SchedulePageTest, MaxTimeIsReadAsANumber) {
+    const std::pair<const char*, int> reads[] = {{"1", 3}, {"3", 3}, {"45", 45}, {"60", 60}, {"61", 60},
+                                                 {"99999999999", 60}, {"000007", 7}, {"", -1}, {"4x", -1}};
+    for (const auto& [text, seconds] : reads) {
+        int got = -1;
+        EXPECT_EQ(CScheduleDlg::ReadMaxTime(text, &got), seconds >= 0) << text;
+        if (seconds >= 0) {
+            EXPECT_EQ(got, seconds) << text;
+        }
+    }
+    ASSERT_FALSE(SignIn().isEmpty());
+    ScheduleInfo s = Record();
+    s.max = 20;
+    page->SetScheduleInfo(s, CmdInfo{}, cgi.get());
+    page->MaxTime()->setText("99999999999");
+    page->Button(CScheduleDlg::kIdApply)->click();
+    EXPECT_EQ(page->MaxTime()->text(), "60");
+    page->MaxTime()->setText("");
+    page->Button(CScheduleDlg::kIdApply)->click();
+    EXPECT_EQ(page->MaxTime()->text(), "20");
+    QStringList maxes;
+    for (const QString& r : ScheduleRequests())
+        if (r.contains("schedule.max")) maxes << r;
+    EXPECT_EQ(maxes, QStringList({"/Basic.cgi?root.schedule.max=60"}));
 }
 
 // "Format" asks first: No sends nothing; Yes formats the card and keeps the page busy until its timer.
