@@ -75,6 +75,31 @@ TEST_F(HostFixture, PageWithoutTheFormShowsTheLivePicture) {
     EXPECT_GT(c.black, 20000) << "the black around it";
 }
 
+// A page script's stream address of another scheme opens nothing: the control never fetches it, here
+// from the simulator's own HTTP port, which logs every request it gets.
+TEST_F(HostFixture, StreamAddressOfAnotherSchemeIsNotFetched) {
+    CamSim sim;
+    ASSERT_TRUE(StartSimulator(&sim)) << sim.Error().toStdString();
+    Host(QStringLiteral(R"JS(
+        player.SetHttpAddress('127.0.0.1', %1);
+        player.SetGroup(0);
+        player.SetMaxStreamCounts(1);
+        player.SetRtspAddress(0, 'H.264', 'http://127.0.0.1:%1/live.m3u8');
+        player.SetRtspMode(1, 1);
+        player.ZelkLivePlayerCommand.connect(function (command) { if (command === 1) player.Open(); });
+    )JS")
+             .arg(sim.HttpPort()));
+    auto seen = [&](const char* what) {
+        for (const QString& l : sim.LogLines())
+            if (l.contains(what)) return true;
+        return false;
+    };
+    // The work area is up and asking the camera for its state: the display had its address by then.
+    ASSERT_TRUE(platform::PumpUntil([&] { return seen("root.action.list=cmd"); }, 30000));
+    platform::PumpFor(2000);
+    EXPECT_FALSE(seen("live.m3u8"));
+}
+
 // The README's road under a real X server: the default page, a login typed into the form, the live
 // view after it, saved by the program.
 TEST(LivePictureOnX, ProgramLogsInAndSavesTheLiveView) {
