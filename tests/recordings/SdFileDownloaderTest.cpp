@@ -348,10 +348,15 @@ TEST(FileOps, MoveAcrossFileSystems) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
     f.close();
+    ::chmod(from.toUtf8().constData(), 0600);  // as a download is
     const QString to = there.filePath("b.avi");
     std::string error;
-    ASSERT_TRUE(platform::MoveFileReplacing(from.toStdString(), to.toStdString(), &error)) << error;
+    const mode_t mask = ::umask(0);  // the copy keeps the source's mode whatever the umask
+    const bool moved = platform::MoveFileReplacing(from.toStdString(), to.toStdString(), &error);
+    ::umask(mask);
+    ASSERT_TRUE(moved) << error;
     EXPECT_EQ(ReadFile(to), data);
+    EXPECT_EQ(ModeOf(to), 0600u);
     EXPECT_FALSE(QFileInfo::exists(from));
     EXPECT_EQ(QDir(there.path()).entryList(QDir::Files).size(), 1);
     // A source that is gone fails and leaves the destination alone.
