@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include "platform/Message.h"
 #include "platform/Settings.h"
 #include "platform/com/ComRegistry.h"
+#include "support/CamSim.h"
 
 using namespace platform;
 
@@ -515,6 +517,44 @@ TEST_F(HostFixture, PropertyPageIsCreatedThroughTheLibrary) {
 }
 
 // The program itself: register, host a page that closes itself, report script errors, unregister.
+// --login reads the password from the environment once and leaves none there: what the process still
+// shows as its environment (to its user and root) no longer holds it while the login runs on.
+TEST_F(HostFixture, ProgramWipesTheLoginPasswordFromItsEnvironment) {
+    const QByteArray password = "pw-" + QByteArray::number(::getpid()) + "-in-the-environment";
+    testsupport::RefusingPort camera;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZELK_HOST_PASSWORD", QString::fromUtf8(password));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELK_HOST_PROGRAM),
+            {"--param", "http_address=127.0.0.1", "--param", QStringLiteral("http_port=%1").arg(camera.Port()),
+             "--login", "admin", "--screenshot", registry_.filePath("shot.png"), "--timeout", "3"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The last environment read before the process ended: by then it had waited 3 s after reading
+    // the password.
+    const QString proc = QStringLiteral("/proc/%1/environ").arg(p.processId());
+    QByteArray first, last;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+        QFile f(proc);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray now = f.readAll();
+            if (!now.isEmpty()) (first.isEmpty() ? first : last) = now;
+        }
+        p.waitForFinished(20);
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    EXPECT_TRUE(first.contains("ZELK_HOST_PASSWORD=" + password)) << "handed over";
+    EXPECT_TRUE(last.contains("QT_QPA_PLATFORM=offscreen")) << "the environment was read";
+    EXPECT_FALSE(last.contains(password));
+    EXPECT_TRUE(p.readAllStandardOutput().contains("no live picture within 3 s"));
+}
+
 TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
     TearDown();  // the program registers on its own
     QTemporaryDir dir;
