@@ -181,8 +181,16 @@ TEST_F(HostFixture, RegistrationOrLibraryAnotherUserCouldWriteIsRefused) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardOutput().contains("writable by other users"));
 
-    // Put right again, the control is created as before.
+    // Put right again, the control is created as before; a registration written under a umask that
+    // lets the group write leaves a file only this user may write.
     ::chmod(path(folder), 0700);
+    ASSERT_TRUE(QFile::remove(file));
+    const mode_t mask = ::umask(0002);
+    EXPECT_EQ(RegisterLibrary(QStringLiteral(ZELK_CONTROL_LIBRARY), false, Collector()), 0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(path(file), &st), 0);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
     HostSession& s = Host();
     EXPECT_TRUE(s.Site().Alive());
 }

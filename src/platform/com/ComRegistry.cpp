@@ -58,7 +58,11 @@ bool WriteDocument(const QJsonObject& root) {
     f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!f.commit()) return false;
     // Whatever the umask, only this user may write the file (or it would no longer be trusted).
-    return ::chmod(QFile::encodeName(FilePath()).constData(), 0644) == 0;
+    const QByteArray path = QFile::encodeName(FilePath());
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return false;
+    const mode_t mode = st.st_mode & 0777;
+    return !(mode & (S_IWGRP | S_IWOTH)) || ::chmod(path.constData(), mode & ~mode_t(S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool MakeFolder() {
