@@ -246,6 +246,9 @@ public:
     static int ParseSystemTime(const QStringList& lines, SystemTimeInfo* out);
     static int ParsePrivacy(const QStringList& lines, PrivacyInfo* out);
     static int ParseInfo(const QStringList& lines, DeviceInfo* out);
+    // The most entries one list reply yields (log, connection log, file list): more than a camera's
+    // log or SD card lists. Pieces past it are dropped; the first ones are kept in order.
+    static constexpr qsizetype kMaxListEntries = 65536;
     static int ParseFileList(const QStringList& lines, QStringList* out);
     static int ParseSysLog(const QStringList& lines, QStringList* out);
     static int ParseCmd(const QStringList& lines, CmdInfo* out);

@@ -1,6 +1,7 @@
 // The reply format and the parsers of every group.
 #include <QChar>
 #include <climits>
+#include <utility>
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
@@ -66,10 +67,23 @@ int ForEachKey(const QStringList& lines, F apply) {
     return 1;
 }
 
+// Runs `take(piece)` for the '+'-separated pieces of `value` from `from` on, while `out` holds fewer
+// than the bound of entries a list reply yields.
+template <class F>
+void ForEachPiece(const QString& value, qsizetype from, const QStringList* out, F take) {
+    while (out->size() < CCgiCommand::kMaxListEntries) {
+        const qsizetype plus = value.indexOf(QLatin1Char('+'), from);
+        take(value.mid(from, plus < 0 ? -1 : plus - from));
+        if (plus < 0) return;
+        from = plus + 1;
+    }
+}
+
 // Appends the pieces of a log value: one leading '+' dropped, every piece kept, empty ones too.
 void AppendLog(const QString& value, QStringList* out) {
-    QString rest = value.startsWith(QLatin1Char('+')) ? value.mid(1) : value;
-    out->append(rest.split(QLatin1Char('+')));
+    ForEachPiece(value, value.startsWith(QLatin1Char('+')) ? 1 : 0, out, [&](QString piece) {
+        out->append(std::move(piece));
+    });
 }
 
 }  // namespace
@@ -324,8 +338,9 @@ int CCgiCommand::ParseFileList(const QStringList& lines, QStringList* out) {
     return ForEachKey(lines, [&](const QString& k, const QString& v) {
         if (k != u"root.file.evtlist") return;
         // A name that could leave the recording folder is not listed.
-        for (const QString& piece : v.split(QLatin1Char('+'), Qt::SkipEmptyParts))
-            if (piece.right(4).toLower() == u".avi" && IsPlainRecordingName(piece)) out->append(piece);
+        ForEachPiece(v, 0, out, [&](QString piece) {
+            if (piece.right(4).toLower() == u".avi" && IsPlainRecordingName(piece)) out->append(std::move(piece));
+        });
     });
 }
 

@@ -73,6 +73,8 @@ bool ControlSite::Create(const QString& classId, QWidget* container, const QRect
         Shutdown();
         return false;
     };
+    QString untrusted;
+    if (!ComRegistry::IsTrusted(&untrusted)) return fail(QStringLiteral("registration refused: %1").arg(untrusted));
     Guid clsid = classId.startsWith(QLatin1Char('{')) ? Guid::FromString(classId)
                                                       : ComRegistry::ClsidFromProgId(classId);
     if (clsid.IsNull()) return fail(QStringLiteral("class not registered: %1").arg(classId));
@@ -80,6 +82,8 @@ bool ControlSite::Create(const QString& classId, QWidget* container, const QRect
     if (!reg || reg->library.isEmpty()) return fail(QStringLiteral("class not registered: %1").arg(classId));
     if (!reg->control) return fail(QStringLiteral("%1 is not a control").arg(classId));
 
+    if (!ComRegistry::IsTrustedLibrary(reg->library, &untrusted))
+        return fail(QStringLiteral("library refused: %1").arg(untrusted));
     QString loadError;
     server_ = ComServer::Load(reg->library, &loadError);
     if (!server_) return fail(loadError);

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QWidget>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/HostDriver.h"
 #include "host/PageScript.h"
@@ -209,6 +211,17 @@ int RegisterLibrary(const QString& library, bool unregister, const HostOutput& o
     return 0;
 }
 
+QString TakeEnvironmentSecret(const char* name) {
+    char* value = std::getenv(name);
+    if (!value) return QString();
+    const QString secret = QString::fromUtf8(value);
+    // The text itself is wiped, not only unlinked from the environment: the process's first
+    // environment stays readable (as /proc/<pid>/environ) for as long as the process runs.
+    std::memset(value, 0, std::strlen(value));
+    ::unsetenv(name);
+    return secret;
+}
+
 int RunHost(const HostOptions& options, const HostOutput& output) {
     if (!options.registryDir.isEmpty()) qputenv("ZELK_REGISTRY_DIR", options.registryDir.toUtf8());
     switch (options.mode) {
@@ -253,7 +266,7 @@ int RunHost(const HostOptions& options, const HostOutput& output) {
     if (!options.logInUser.isEmpty() || !options.screenshot.isEmpty()) {
         HostDriver::Options d;
         d.user = options.logInUser;
-        d.password = QString::fromUtf8(qgetenv("ZELK_HOST_PASSWORD"));
+        d.password = TakeEnvironmentSecret("ZELK_HOST_PASSWORD");
         d.screenshot = options.screenshot;
         d.timeoutMs = options.timeoutSeconds * 1000;
         driver = std::make_unique<HostDriver>(session.Window(), d, [&](bool ok, const QString& message) {

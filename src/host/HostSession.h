@@ -63,3 +63,6 @@ class HostSession {
 int RegisterLibrary(const QString& library, bool unregister, const HostOutput& output);
 // Runs the program in a running QApplication; the exit status.
 int RunHost(const HostOptions& options, const HostOutput& output);
+// The value of the environment variable `name` (UTF-8), which is then wiped and removed from the
+// process's environment: a secret handed over this way is read once.
+QString TakeEnvironmentSecret(const char* name);

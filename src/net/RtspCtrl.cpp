@@ -78,8 +78,9 @@ bool ComposeRtspAddress(const QString& address, const QString& user, const QStri
                         std::string* composed) {
     QString scheme, host, port, path;
     if (!SplitUrl(address, &scheme, &host, &port, &path)) return false;
-    std::string out = platform::ToAnsi(scheme);
-    out.append("://");
+    // The reader speaks RTSP only: any other scheme would have the library fetch whatever it names.
+    if (scheme.compare(QLatin1String("rtsp"), Qt::CaseInsensitive) != 0) return false;
+    std::string out = "rtsp://";
     out.append(platform::PercentEncodeUserinfo(platform::ToAnsi(user)));
     out.push_back(':');
     out.append(platform::PercentEncodeUserinfo(platform::ToAnsi(password)));
@@ -155,8 +156,9 @@ int CRtspCtrl::OpenInput(int* videoIndex, uint8_t* videoKind, int* audioIndex, u
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rtsp_transport", useTcp.load() ? "tcp" : "udp", 0);
+    av_dict_set(&options, "protocol_whitelist", "rtsp,rtp,udp,tcp", 0);
     Touch();
-    int rc = avformat_open_input(&ctx, address_.c_str(), nullptr, &options);
+    int rc = avformat_open_input(&ctx, address_.c_str(), av_find_input_format("rtsp"), &options);
     av_dict_free(&options);
     if (rc != 0) {  // the context is freed by the failed open
         ReportLoss();

@@ -18,9 +18,10 @@ struct AVStream;
 // once per process. Safe to call from any thread, any number of times.
 void RtspLibraryInit();
 
-// Builds the address that the reader opens: "scheme://user:password@host[:port]/path" with the user
+// Builds the address that the reader opens: "rtsp://user:password@host[:port]/path" with the user
 // name and password percent-encoded. An address without a port gets none (no bare ':'). False when the
-// address does not split or the result would be longer than 255 characters.
+// address does not split, its scheme is not rtsp (in any case) or the result would be longer than 255
+// characters.
 bool ComposeRtspAddress(const QString& address, const QString& user, const QString& password,
                         std::string* composed);
 

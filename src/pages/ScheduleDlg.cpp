@@ -1,5 +1,6 @@
 #include "pages/ScheduleDlg.h"
 
+#include <algorithm>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
@@ -165,8 +166,12 @@ void CScheduleDlg::ShowScheduleInfo() {
     }
     grid_->update();
     const bool sd = cmd_.sdCard != 0;
+    // The camera's sizes are clamped first (no negative size, no more free than there is), so the
+    // difference cannot overflow.
+    const int32_t total = std::max(cmd_.sdTotalSize, 0);
+    const int32_t free = std::clamp(cmd_.sdFreeSize, 0, total);
     capacity_->setText(QString::asprintf("%s : %d MB / %d MB", Lang(2136).toUtf8().constData(),
-                                         sd ? cmd_.sdTotalSize - cmd_.sdFreeSize : 0, sd ? cmd_.sdTotalSize : 0));
+                                         sd ? total - free : 0, sd ? total : 0));
     caution_->setText(Lang(2306));
 }
 

@@ -1,9 +1,11 @@
 #include "recordings/SdFileDownloader.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -59,11 +61,19 @@ ResponseHead ParseHead(const std::string& head) {
         size_t b = value.find_last_not_of(" \t");
         if (a == std::string::npos) continue;
         value = value.substr(a, b - a + 1);
-        if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) continue;
         r.hasLength = true;
-        r.length = std::stoull(value);
+        // A length too long to read is over every bound.
+        r.length = value.size() > 18 ? UINT64_MAX : std::stoull(value);
     }
     return r;
+}
+
+// The bytes this user may still write in `folder`; none when that cannot be told.
+uint64_t FreeSpace(const std::string& folder) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0) return 0;
+    return static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
 }
 
 }  // namespace
@@ -243,6 +253,13 @@ int SdFileDownloader::Download(const Job& job, QString* localPath, int64_t* size
         return -1;
     }
 
+    // No recording is larger than its format can describe, and none may take more than the folder has.
+    const uint64_t limit = std::min(sizeLimit_.load(), FreeSpace(folder));
+    if (response.hasLength && response.length > limit) {
+        CloseOwnSocket(&fd);
+        return -1;
+    }
+
     // A second download of the same name replaces the first.
     const std::string path = folder + "/" + name;
     ::unlink(path.c_str());
@@ -260,6 +277,10 @@ int SdFileDownloader::Download(const Job& job, QString* localPath, int64_t* size
         size_t want = buffer.size();
         if (response.hasLength && remaining < want) want = static_cast<size_t>(remaining);
         long n = platform::RecvSome(fd, buffer.data(), want, ioTimeoutMs_);
+        if (n > 0 && static_cast<uint64_t>(written) + static_cast<uint64_t>(n) > limit) {
+            ok = false;  // a body without a length that runs past the bound
+            break;
+        }
         if (n == 0) {
             // Without a length the camera ends the body by closing; with one, closing early cuts it short.
             ok = !response.hasLength;

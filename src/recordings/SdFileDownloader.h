@@ -4,6 +4,7 @@
 // written by hand on a plain TCP socket in the camera's own format. Also offers the Save As step and
 // removes its downloads and folder at the end.
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -30,6 +31,9 @@ public:
     // Results of SaveAs other than 0 (saved).
     static constexpr int32_t kSaveNotDone = static_cast<int32_t>(0x80004001u);     // the user cancelled
     static constexpr int32_t kSaveMoveFailed = static_cast<int32_t>(0x80004005u);  // the file could not be moved
+    // The largest recording the camera's AVI layout can hold: a RIFF chunk's 8-byte head and its
+    // 32-bit size. A reply longer than this (or than the download folder's free space) fails.
+    static constexpr uint64_t kMaxRecordingBytes = 8ull + 0xFFFFFFFFull;
 
     SdFileDownloader();
     SdFileDownloader(const SdFileDownloader&) = delete;
@@ -63,6 +67,8 @@ public:
         connectTimeoutMs_ = connectMs;
         ioTimeoutMs_ = ioMs;
     }
+    // Lowers the size bound below kMaxRecordingBytes (the folder's free space bounds it too).
+    void SetSizeLimit(uint64_t bytes) { sizeLimit_ = std::min(bytes, kMaxRecordingBytes); }
     const QString& FolderName() const { return folderName_; }
     QString FolderPath() const;
 
@@ -100,6 +106,7 @@ private:
     platform::Event release_{platform::Event::Reset::Auto};
     std::atomic<int32_t> cancelled_{0};
     std::atomic<bool> abort_{false};
+    std::atomic<uint64_t> sizeLimit_{kMaxRecordingBytes};
 
     mutable std::mutex mutex_;  // guards socket_ and folderPath_
     int socket_ = -1;

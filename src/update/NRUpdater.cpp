@@ -71,6 +71,9 @@ int CNRUpdater::Start() {
     int absent = 0;
     for (const auto& e : entries_) (e.Present() ? entryCount_ : absent)++;
     if (entryCount_ == 0) return fail();
+    // A name that could end the multipart head's quoted file name (or its line) is never sent.
+    for (const auto& e : entries_)
+        if (e.Present() && !e.NameIsSafe()) return fail();
 
     // An estimate: the absent slots count too, and the head text without its padding.
     totalBytes_ = 0;

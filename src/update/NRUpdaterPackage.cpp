@@ -45,6 +45,12 @@ std::string UpdatePackageHeader::Name() const {
     return std::string(name, n);
 }
 
+bool UpdatePackageHeader::NameIsSafe() const {
+    for (unsigned char c : Name())
+        if (c < 0x20 || c == 0x7F || c == '"') return false;
+    return true;
+}
+
 UpdatePackageHeader UpdatePackageHeader::SentCopy(int slot) const {
     UpdatePackageHeader c = *this;
     c.offset = kUpdateHeaderSize;

@@ -26,6 +26,8 @@ struct UpdatePackageHeader {
     std::array<uint8_t, kUpdateHeaderSize> ToBytes() const;
     // The name up to its first zero byte, never past the field.
     std::string Name() const;
+    // True when the name can stand in the upload's quoted file name: no control character and no '"'.
+    bool NameIsSafe() const;
     // An entry is present when both its offset and its size are nonzero.
     bool Present() const { return offset != 0 && size != 0; }
     // The copy that is sent: the data follows the header directly, the tag names the slot.

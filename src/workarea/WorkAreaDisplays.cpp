@@ -1,5 +1,7 @@
 // The live displays of the work area, its layout and the live commands.
 #include <QResizeEvent>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -296,7 +298,8 @@ void WorkAreaDialog::OnDual() {
     ShowDisplay(0, 0, nullptr);
     ShowDisplay(1, std::clamp(secondStreamType_ + 1, 0, kStreamCount - 1), nullptr);
     LayoutDisplays();
-    UpdateConnectedText(cmd_.streamCount + 1);
+    // The camera's count plus this second view, clamped first so that it cannot overflow.
+    UpdateConnectedText(std::min(cmd_.streamCount, INT32_MAX - 1) + 1);
 }
 
 void WorkAreaDialog::OnSecondStreamChanged(int t) {

@@ -23,6 +23,7 @@ import json
 import os
 import re
 import secrets
+import stat
 import string
 import threading
 from collections import OrderedDict
@@ -334,14 +335,28 @@ def _set_control(req):
 
 
 def add_arguments(parser):
-    parser.add_argument("--cgi-password", default="", help="the administrator's password")
+    parser.add_argument("--cgi-password", default="",
+                        help="the administrator's password (seen in the process list: for tests only)")
+    parser.add_argument("--cgi-password-file", default="",
+                        help="a file (for its owner alone) whose first line is the administrator's password")
+
+
+def _read_password_file(path):
+    st = os.stat(path)
+    if st.st_mode & (stat.S_IRWXG | stat.S_IRWXO):
+        raise SystemExit("camsim: %s may be read by other users (chmod 600 it)" % path)
+    with open(path, encoding="utf-8") as f:
+        return f.readline().rstrip("\r\n")
 
 
 def start(args, log):
     _sd["dir"] = getattr(args, "sd_dir", "") or ""
-    if args.cgi_password:
-        ACCOUNTS["ad"][1] = args.cgi_password
-        _DEFAULT_ACCOUNTS["ad"][1] = args.cgi_password
+    password = args.cgi_password
+    if args.cgi_password_file:
+        password = _read_password_file(args.cgi_password_file)
+    if password:
+        ACCOUNTS["ad"][1] = password
+        _DEFAULT_ACCOUNTS["ad"][1] = password
     return None
 
 

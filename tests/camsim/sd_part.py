@@ -7,8 +7,9 @@ strings (latin-1). Faults are scripted with POST /_camsim/sd_fault and a JSON bo
 F is one of: "longhead" (a response head of N bytes, its closing CR LF CR LF included), "early" (the head
 and the first N bytes of the body, then close), "stall" (the head and N bytes, then nothing for M ms
 while the connection stays up), "nolength" (no Content-Length: the body ends when the connection
-closes), "status" (answer with status N and the file as body). "count" requests are affected (-1: until
-POST /_camsim/clear_sd_faults).
+closes), "status" (answer with status N and the file as body), "length" (a
+Content-Length of the text given as "length", the file as body, then the connection held up to M ms).
+"count" requests are affected (-1: until POST /_camsim/clear_sd_faults).
 """
 import json
 import os
@@ -47,6 +48,16 @@ def _head(status, reason, length, extra=b""):
     return head + b"\r\n"
 
 
+def _hold(conn, fault):
+    """Keeps the connection up, sending nothing, for the fault's ms or until the client goes."""
+    conn.settimeout(int(fault.get("ms", 10000)) / 1000.0)
+    try:
+        while conn.recv(4096):
+            pass
+    except OSError:
+        pass
+
+
 def _serve(req):
     log = _state["log"]
     folder = "EVENT" if req.path.startswith("/SD/EVENT/") else "CONT"
@@ -78,14 +89,13 @@ def _serve(req):
             conn.sendall(_head(200, "OK", len(body)) + body[: int(fault.get("bytes", 0))])
         elif kind == "stall":
             conn.sendall(_head(200, "OK", len(body)) + body[: int(fault.get("bytes", 0))])
-            conn.settimeout(int(fault.get("ms", 10000)) / 1000.0)
-            try:
-                while conn.recv(4096):
-                    pass
-            except OSError:
-                pass
+            _hold(conn, fault)
         elif kind == "nolength":
             conn.sendall(_head(200, "OK", None) + body)
+        elif kind == "length":
+            extra = b"Content-Length: %s\r\n" % str(fault.get("length", "")).encode("latin-1")
+            conn.sendall(_head(200, "OK", None, extra) + body)
+            _hold(conn, fault)
         elif kind == "status":
             conn.sendall(_head(int(fault.get("bytes", 500)), "Error", len(body)) + body)
         else:

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "CgiTestSupport.h"
 #include "cgi/CapabilityGlobals.h"
@@ -424,4 +426,39 @@ TEST_F(CgiCommandTest, DestructorLogsOut) {
     cgi.reset();
     platform::PumpFor(200);
     EXPECT_EQ(CgiLog().size(), before);
+}
+
+namespace {
+
+// The simulator reads the administrator's password from a file for its owner alone (as the demo
+// hands it over), never from a command line another user could read.
+class CgiPasswordFile : public cgitest::SimFixture {
+protected:
+    static QString WritePassword(const QString& path, QFileDevice::Permissions permissions) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write("from-a-file\n");
+        f.setPermissions(permissions);
+        return path;
+    }
+    QStringList ExtraArgs() override {
+        return {"--cgi-password-file",
+                WritePassword(dir.filePath("pw"), QFileDevice::ReadOwner | QFileDevice::WriteOwner)};
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(CgiPasswordFile, SimulatorTakesThePasswordFromAPrivateFileOnly) {
+    EXPECT_TRUE(SignIn("admin", "admin1234").isEmpty());
+    EXPECT_FALSE(SignIn("admin", "from-a-file").isEmpty());
+    // A file others may read is refused: the simulator does not start.
+    testsupport::CamSim open;
+    testsupport::CamSim::Options o;
+    o.rtsp = false;
+    o.http = true;
+    o.extraArgs = {"--cgi-password-file",
+                   WritePassword(dir.filePath("shared"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther)};
+    EXPECT_FALSE(open.Start(o));
 }

@@ -220,6 +220,41 @@ TEST(CgiParsers, EnumsAndPieces) {
     EXPECT_EQ(n.upnpName.Str(), "ab=c");
 }
 
+// A list reply yields at most kMaxListEntries entries, whatever the camera sends: the first ones, in
+// order; the pieces past the bound are dropped, also across lines of the same key.
+TEST(CgiParsers, ListRepliesAreBounded) {
+    const qsizetype bound = CCgiCommand::kMaxListEntries;
+    auto pieces = [](qsizetype from, qsizetype n, const QString& suffix) {
+        QStringList out;
+        for (qsizetype i = from; i < from + n; ++i) out << QStringLiteral("20140101-%1").arg(i, 6, 10, QLatin1Char('0')) + suffix;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int (*parse)(const QStringList&, QStringList*);
+        QString key, suffix;
+    } cases[] = {
+        {"event log", &CCgiCommand::ParseSysLog, "root.log.syslog=+", ""},
+        {"connection log", &CCgiCommand::ParseAccLog, "root.log.acclog=+", ""},
+        {"file list", &CCgiCommand::ParseFileList, "root.file.evtlist=", ".avi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList all = pieces(0, bound + 5, c.suffix);
+        QStringList out;
+        // At the bound exactly: everything.
+        c.parse({c.key + all.mid(0, bound).join('+')}, &out);
+        EXPECT_EQ(out, all.mid(0, bound));
+        // Past it, in one line and then across two: the first ones.
+        out.clear();
+        c.parse({c.key + all.join('+')}, &out);
+        EXPECT_EQ(out, all.mid(0, bound));
+        out.clear();
+        c.parse({c.key + all.mid(0, 10).join('+'), c.key + all.mid(10).join('+')}, &out);
+        EXPECT_EQ(out, all.mid(0, bound));
+    }
+}
+
 TEST(CgiParsers, CapabilityGlobals) {
     struct Case {
         int hsub;

@@ -1,15 +1,21 @@
 // The control library as the host uses it: registration, creation, the automation interface from a
 // page script, persistence, the event and the shutdown.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QWidget>
+#include <functional>
 
 #include "HostFixture.h"
 #include "platform/Message.h"
 #include "platform/Settings.h"
 #include "platform/com/ComRegistry.h"
+#include "support/CamSim.h"
 
 using namespace platform;
 
@@ -92,6 +98,101 @@ TEST_F(HostFixture, RegistrationFailuresGiveTheSelfRegistrationCodes) {
     EXPECT_EQ(broken.readAll(), "{ not json");
     broken.close();
     QFile::remove(ComRegistry::FilePath());
+}
+
+// What another user could have written is never loaded: the registration folder and file, and the
+// library a registration names, must be this user's (or root's) and writable by nobody else.
+TEST_F(HostFixture, RegistrationOrLibraryAnotherUserCouldWriteIsRefused) {
+    const QString folder = registry_.path();
+    const QString file = ComRegistry::FilePath();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QJsonObject original = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    QTemporaryDir libs;
+    const QString copy = libs.filePath("libcopy.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELK_CONTROL_LIBRARY), copy));
+    auto path = [](const QString& p) { return QFile::encodeName(p); };
+    auto writeRegistry = [&](const QString& library) {
+        QJsonObject root = original;
+        if (!library.isEmpty()) {
+            QJsonObject classes = root["classes"].toObject();
+            QJsonObject cls = classes[kClsid].toObject();
+            cls["library"] = library;
+            classes[kClsid] = cls;
+            root["classes"] = classes;
+        }
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(root).toJson());
+    };
+    const bool root = ::geteuid() == 0;  // only root can give a file to another user
+    const uid_t other = 65534;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+        bool needsRoot;
+    } cases[] = {
+        {"folder writable by all", [&] { ::chmod(path(folder), 0777); }, "writable by other users", false},
+        {"file writable by the group", [&] { ::chmod(path(file), 0664); }, "writable by other users", false},
+        {"file of another user", [&] { ASSERT_EQ(::chown(path(file), other, other), 0); }, "owned by another user",
+         true},
+        {"relative library", [&] { writeRegistry("lib/libzelkliveplayer.so"); }, "not an absolute path", false},
+        {"library writable by all",
+         [&] {
+             writeRegistry(copy);
+             ::chmod(path(copy), 0777);
+         },
+         "writable by other users", false},
+        {"library of another user",
+         [&] {
+             writeRegistry(copy);
+             ::chmod(path(copy), 0755);
+             ASSERT_EQ(::chown(path(copy), other, other), 0);
+         },
+         "owned by another user", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue;
+        ::chmod(path(folder), 0700);
+        writeRegistry(QString());
+        ASSERT_EQ(::chmod(path(file), 0644), 0);
+        ASSERT_EQ(::chown(path(file), ::geteuid(), ::getegid()), 0);
+        c.make();
+        ControlSite site;
+        QWidget w;
+        QString error;
+        EXPECT_FALSE(site.Create(kProgId, &w, QRect(0, 0, 10, 10), nullptr, &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+
+    // The program's road: --registry names a folder anybody may write.
+    ::chmod(path(folder), 0777);
+    writeRegistry(QString());
+    ASSERT_EQ(::chown(path(file), ::geteuid(), ::getegid()), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELK_HOST_PROGRAM), {"--registry", folder});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().contains("writable by other users"));
+
+    // Put right again, the control is created as before; a registration written under a umask that
+    // lets the group write leaves a file only this user may write.
+    ::chmod(path(folder), 0700);
+    ASSERT_TRUE(QFile::remove(file));
+    const mode_t mask = ::umask(0002);
+    EXPECT_EQ(RegisterLibrary(QStringLiteral(ZELK_CONTROL_LIBRARY), false, Collector()), 0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(path(file), &st), 0);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
+    HostSession& s = Host();
+    EXPECT_TRUE(s.Site().Alive());
 }
 
 TEST_F(HostFixture, CreatesByProgIdAnyCaseAndByClassId) {
@@ -424,6 +525,44 @@ TEST_F(HostFixture, PropertyPageIsCreatedThroughTheLibrary) {
 }
 
 // The program itself: register, host a page that closes itself, report script errors, unregister.
+// --login reads the password from the environment once and leaves none there: what the process still
+// shows as its environment (to its user and root) no longer holds it while the login runs on.
+TEST_F(HostFixture, ProgramWipesTheLoginPasswordFromItsEnvironment) {
+    const QByteArray password = "pw-" + QByteArray::number(::getpid()) + "-in-the-environment";
+    testsupport::RefusingPort camera;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZELK_HOST_PASSWORD", QString::fromUtf8(password));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELK_HOST_PROGRAM),
+            {"--param", "http_address=127.0.0.1", "--param", QStringLiteral("http_port=%1").arg(camera.Port()),
+             "--login", "admin", "--screenshot", registry_.filePath("shot.png"), "--timeout", "3"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The last environment read before the process ended: by then it had waited 3 s after reading
+    // the password.
+    const QString proc = QStringLiteral("/proc/%1/environ").arg(p.processId());
+    QByteArray first, last;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+        QFile f(proc);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray now = f.readAll();
+            if (!now.isEmpty()) (first.isEmpty() ? first : last) = now;
+        }
+        p.waitForFinished(20);
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    EXPECT_TRUE(first.contains("ZELK_HOST_PASSWORD=" + password)) << "handed over";
+    EXPECT_TRUE(last.contains("QT_QPA_PLATFORM=offscreen")) << "the environment was read";
+    EXPECT_FALSE(last.contains(password));
+    EXPECT_TRUE(p.readAllStandardOutput().contains("no live picture within 3 s"));
+}
+
 TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
     TearDown();  // the program registers on its own
     QTemporaryDir dir;

@@ -43,21 +43,26 @@ bool StartSimulator(CamSim* sim) {
                                                 .toUtf8()) == "ok";
 }
 
+// A page that opens the control without the login form, on one stream of the given address.
+QString PageWithoutTheForm(uint16_t httpPort, const QString& streamAddress) {
+    return QStringLiteral(R"JS(
+        player.SetHttpAddress('127.0.0.1', %1);
+        player.SetGroup(0);
+        player.SetMaxStreamCounts(1);
+        player.SetRtspAddress(0, 'H.264', '%2');
+        player.SetRtspMode(1, 1);
+        player.ZelkLivePlayerCommand.connect(function (command) { if (command === 1) player.Open(); });
+    )JS")
+        .arg(httpPort)
+        .arg(streamAddress);
+}
+
 }  // namespace
 
 TEST_F(HostFixture, PageWithoutTheFormShowsTheLivePicture) {
     CamSim sim;
     ASSERT_TRUE(StartSimulator(&sim)) << sim.Error().toStdString();
-    Host(QStringLiteral(R"JS(
-        player.SetHttpAddress('127.0.0.1', %1);
-        player.SetGroup(0);
-        player.SetMaxStreamCounts(1);
-        player.SetRtspAddress(0, 'H.264', 'rtsp://127.0.0.1:%2/h264');
-        player.SetRtspMode(1, 1);
-        player.ZelkLivePlayerCommand.connect(function (command) { if (command === 1) player.Open(); });
-    )JS")
-             .arg(sim.HttpPort())
-             .arg(sim.RtspPort()));
+    Host(PageWithoutTheForm(sim.HttpPort(), QStringLiteral("rtsp://127.0.0.1:%1/h264").arg(sim.RtspPort())));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     HostDriver::Options d;
@@ -73,6 +78,23 @@ TEST_F(HostFixture, PageWithoutTheFormShowsTheLivePicture) {
     const PictureCount c = CountPicture(QImage(d.screenshot));
     EXPECT_GT(c.white, 60) << "the ball";  // the page is 640 x 480
     EXPECT_GT(c.black, 20000) << "the black around it";
+}
+
+// A page script's stream address of another scheme opens nothing: the control never fetches it, here
+// from the simulator's own HTTP port, which logs every request it gets.
+TEST_F(HostFixture, StreamAddressOfAnotherSchemeIsNotFetched) {
+    CamSim sim;
+    ASSERT_TRUE(StartSimulator(&sim)) << sim.Error().toStdString();
+    Host(PageWithoutTheForm(sim.HttpPort(), QStringLiteral("http://127.0.0.1:%1/live.m3u8").arg(sim.HttpPort())));
+    auto seen = [&](const char* what) {
+        for (const QString& l : sim.LogLines())
+            if (l.contains(what)) return true;
+        return false;
+    };
+    // The work area is up and asking the camera for its state: the display had its address by then.
+    ASSERT_TRUE(platform::PumpUntil([&] { return seen("root.action.list=cmd"); }, 30000));
+    platform::PumpFor(2000);
+    EXPECT_FALSE(seen("live.m3u8"));
 }
 
 // The README's road under a real X server: the default page, a login typed into the form, the live

@@ -39,6 +39,7 @@ TEST(ComposeRtspAddress, Table) {
         {"rtsp://cam/jpeg", "", "", "rtsp://:@cam/jpeg"},
         // credentials are userinfo, not part of the host or the path
         {"rtsp://cam:554/h264", "web master", "p@ss/w:rd#?", "rtsp://web%20master:p%40ss%2Fw%3Ard%23%3F@cam:554/h264"},
+        {"RTSP://cam/h264", "u", "p", "rtsp://u:p@cam/h264"},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -47,6 +48,10 @@ TEST(ComposeRtspAddress, Table) {
     }
     std::string out = "unchanged";
     EXPECT_FALSE(ComposeRtspAddress("no-scheme//cam/h264", "u", "p", &out));
+    // Only RTSP is read: no other protocol the library knows is reached through a stream address.
+    for (const char* other : {"http://cam/live.m3u8", "https://cam/x", "file:///etc/passwd", "rtsps://cam/h264",
+                              "rtmp://cam/live", "udp://cam:1234/x", "concat://cam/a"})
+        EXPECT_FALSE(ComposeRtspAddress(other, "u", "p", &out)) << other;
     EXPECT_FALSE(ComposeRtspAddress("rtsp://cam/" + QString(300, 'x'), "u", "p", &out));
     EXPECT_EQ(out, "unchanged");
 }

@@ -97,6 +97,17 @@ TEST_F(LogPageTest, EventLogThroughTheTypeChoice) {
     EXPECT_EQ(page->List()->GetItemCount(), 0);
 }
 
+// A camera answering with millions of entries fills the page with the bound of one list reply.
+TEST_F(LogPageTest, HugeLogReplyFillsTheBoundOnly) {
+    QString huge;
+    huge.reserve(4 << 20);
+    while (huge.size() < (4 << 20)) huge += QStringLiteral("1+");
+    Fill("", huge);
+    ASSERT_EQ(page->List()->GetItemCount(), CCgiCommand::kMaxListEntries);
+    EXPECT_EQ(page->List()->GetItemText(int(CCgiCommand::kMaxListEntries) - 1, 0),
+              QString::number(CCgiCommand::kMaxListEntries));
+}
+
 TEST(LogPage, EmptyLinesEndTheList) {
     CLogDlg page;
     page.SetLogs({}, {"", "20140101_120000_11_01020304"});

@@ -373,6 +373,30 @@ private:
 
 }  // namespace
 
+// The card's sizes come from the camera's state reply: any 32-bit values, clamped before the used size
+// is worked out (no negative size, no more free than the total).
+TEST_F(SchedulePageTest, CapacityOfAnySizesTheCameraReports) {
+    struct Case {
+        const char *total, *free, *text;
+    } cases[] = {
+        {"3800", "3680", "SD Capacity : 120 MB / 3800 MB"},
+        {"2147483647", "-2147483648", "SD Capacity : 2147483647 MB / 2147483647 MB"},
+        {"-2147483648", "2147483647", "SD Capacity : 0 MB / 0 MB"},
+        {"100", "2147483647", "SD Capacity : 0 MB / 100 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sim.Control("/_camsim/cgi/set", QStringLiteral(R"({"store": {"cmd": {"sdtotalsize": "%1", "sdfreesize": "%2"}}})")
+                                            .arg(c.total, c.free)
+                                            .toUtf8());
+        const size_t before = owner.Count(CGI_CMD);
+        cgi->GetCmdList();
+        ASSERT_TRUE(WaitKind(CGI_CMD, before + 1));
+        page->SetScheduleInfo(Record(), *owner.Last<CmdInfo>(CGI_CMD), cgi.get());
+        EXPECT_EQ(page->CapacityText(), c.text);
+    }
+}
+
 TEST_F(SchedulePageTest, FillShowsTheRecords) {
     ScheduleInfo s = Record();
     CmdInfo cmd{};

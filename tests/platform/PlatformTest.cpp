@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -101,6 +103,29 @@ TEST(Settings, RoundTripAndDefaults) {
     EXPECT_EQ(Settings::ReadInt("Options", "Language Identify", 1033), 1042);
     ASSERT_TRUE(Settings::WriteString("Options", "Device", QString::fromUtf8("default")));
     EXPECT_EQ(Settings::ReadString("Options", "Device", ""), "default");
+}
+
+// The file may hold the stream password: made for this user alone whatever the umask, and put right
+// when an older one was readable by others.
+TEST(Settings, FolderAndFileAreThisUsersAlone) {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("ZELK_CONFIG_DIR");
+    const QString folder = dir.path() + "/new/ZelkLivePlayer";
+    qputenv("ZELK_CONFIG_DIR", folder.toUtf8());
+    const mode_t oldMask = ::umask(0);
+    auto mode = [](const QString& p) {
+        struct stat st {};
+        return ::stat(p.toUtf8().constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    EXPECT_TRUE(Settings::WriteString("Options", "Stream Password", "secret"));
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(Settings::FilePath()), 0600u);
+    ::chmod(Settings::FilePath().toUtf8().constData(), 0644);
+    EXPECT_TRUE(Settings::WriteInt("Options", "Language Identify", 1049));
+    EXPECT_EQ(mode(Settings::FilePath()), 0600u);
+    EXPECT_EQ(Settings::ReadString("Options", "Stream Password", ""), "secret");
+    ::umask(oldMask);
+    qputenv("ZELK_CONFIG_DIR", saved);
 }
 
 TEST(Messages, DeliveredInOrderWithPayloads) {

@@ -205,6 +205,7 @@ TEST_F(SdFileDownloaderTest, FailuresAreReportedAndLeaveNoFile) {
         QByteArray fault;  // empty: none
         QString name;
         bool ok;
+        uint64_t limit = SdFileDownloader::kMaxRecordingBytes;
     } cases[] = {
         {"missing file: 404", {}, "20240105-111111.avi", false},
         {"status 500", R"({"fault": "status", "bytes": 500})", kEventName, false},
@@ -213,12 +214,24 @@ TEST_F(SdFileDownloaderTest, FailuresAreReportedAndLeaveNoFile) {
         {"closed before Content-Length", R"({"fault": "early", "bytes": 1000})", kEventName, false},
         {"no Content-Length: ends at close", R"({"fault": "nolength"})", kEventName, true},
         {"stall", R"({"fault": "stall", "bytes": 5000, "ms": 10000})", kEventName, false},
+        // A length over the bound fails at once, before anything is written: the camera holds the
+        // connection up longer than the result is waited for.
+        {"Content-Length of 18 digits", R"({"fault": "length", "length": "100000000000000000", "ms": 60000})",
+         kEventName, false},
+        {"Content-Length of 30 digits", R"({"fault": "length", "length": "999999999999999999999999999999", "ms": 60000})",
+         kEventName, false},
+        {"Content-Length one over the AVI bound", R"({"fault": "length", "length": "4294967304", "ms": 60000})",
+         kEventName, false},
+        // Without a length the body may reach the bound, not pass it.
+        {"no Content-Length: at the bound", R"({"fault": "nolength"})", kEventName, true, 300 * 1024},
+        {"no Content-Length: past the bound", R"({"fault": "nolength"})", kEventName, false, 300 * 1024 - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();  // a fresh downloader and folder for each case
         const bool stall = c.fault.contains("stall");
         d_->SetTimeouts(10000, stall ? 300 : 30000);
+        d_->SetSizeLimit(c.limit);
         if (!c.fault.isEmpty()) {
             ASSERT_TRUE(Fault(c.fault));
         }
@@ -335,10 +348,15 @@ TEST(FileOps, MoveAcrossFileSystems) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
     f.close();
+    ::chmod(from.toUtf8().constData(), 0600);  // as a download is
     const QString to = there.filePath("b.avi");
     std::string error;
-    ASSERT_TRUE(platform::MoveFileReplacing(from.toStdString(), to.toStdString(), &error)) << error;
+    const mode_t mask = ::umask(0);  // the copy keeps the source's mode whatever the umask
+    const bool moved = platform::MoveFileReplacing(from.toStdString(), to.toStdString(), &error);
+    ::umask(mask);
+    ASSERT_TRUE(moved) << error;
     EXPECT_EQ(ReadFile(to), data);
+    EXPECT_EQ(ModeOf(to), 0600u);
     EXPECT_FALSE(QFileInfo::exists(from));
     EXPECT_EQ(QDir(there.path()).entryList(QDir::Files).size(), 1);
     // A source that is gone fails and leaves the destination alone.

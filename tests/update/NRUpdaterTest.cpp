@@ -259,12 +259,19 @@ TEST_F(NRUpdaterTest, FailuresEndInOneFailedRecord) {
         {"entry data cut short", MakePackage({{"a", RandomBytes(5000)}}, true), 1, "127.0.0.1", -1},
         {"refused port", MakePackage({{"a", RandomBytes(100)}}), 1, "127.0.0.1", refusing.Port()},
         {"unresolvable host", MakePackage({{"a", RandomBytes(100)}}), 1, "no-such-camera.invalid", -1},
+        // Entry names that would rewrite the multipart head are refused before anything is sent.
+        {"name with a quote", MakePackage({{"a\"; x=\"y.bin", RandomBytes(100)}}), 0, "127.0.0.1", -1},
+        {"name with CR LF", MakePackage({{"a.bin\r\nX-Injected: 1", RandomBytes(100)}}), 0, "127.0.0.1", -1},
+        {"second name with a tab", MakePackage({{"a.bin", RandomBytes(10)}, {"b\t.bin", RandomBytes(10)}}), 0,
+         "127.0.0.1", -1},
+        {"name with DEL", MakePackage({{"a\x7f.bin", RandomBytes(100)}}), 0, "127.0.0.1", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sink_.got.clear();
         QString path = c.package.isEmpty() ? dir_.filePath("missing.bin") : WritePackage(c.package);
         auto u = MakeUploader(path, c.host, c.port);
+        const int recordsBefore = Records().size();
         EXPECT_EQ(u->Start(), c.startResult);
         ASSERT_TRUE(sink_.WaitFinal());
         EXPECT_EQ(sink_.got.back().p.status, UpdateProgress::Failed);
@@ -272,6 +279,9 @@ TEST_F(NRUpdaterTest, FailuresEndInOneFailedRecord) {
         int failed = 0;
         for (const auto& g : sink_.got) failed += g.p.status == UpdateProgress::Failed;
         EXPECT_EQ(failed, 1);
+        if (c.startResult == 0) {
+            EXPECT_EQ(Records().size(), recordsBefore);
+        }
     }
 }
 

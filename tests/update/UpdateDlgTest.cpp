@@ -174,6 +174,19 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
     ASSERT_TRUE(platform::PumpUntil([&] { return !page_->CountdownRunning(); }, 10000));
 }
 
+// A package whose entry name would rewrite the upload's multipart head fails as any bad package does,
+// and nothing reaches the camera.
+TEST_F(UpdateDlgTest, EntryNameWithQuoteAndLineBreakFailsTheUpload) {
+    chosen_ = WritePackage(MakePackage("fw.bin\"\r\nX-Injected: 1", QByteArray(3000, 'f')));
+    Click(CUpdateDlg::kFileId);
+    Click(CUpdateDlg::kApplyId);
+    EXPECT_FALSE(page_->Updating());
+    EXPECT_EQ(page_->PathText(), Lang(2194));
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.Count(WM_WORKAREA_LOCK) == 1; }, 5000));
+    EXPECT_EQ(area_.Count(WM_UPDATE_FINISHED), 0u);
+    EXPECT_TRUE(Updates().isEmpty());
+}
+
 TEST_F(UpdateDlgTest, FailedUploadFactoryDefaultAndRecovery) {
     // A package with no entry: the uploader fails at once.
     chosen_ = WritePackage(QByteArray(int(kUpdateHeaderSize * kUpdateSlots), '\0'));

@@ -76,6 +76,16 @@ TEST_F(WorkAreaLiveTest, LayoutTables) {
     EXPECT_EQ(work->CounterText(), "Connected : 4");
 }
 
+// The dual view counts itself on top of the camera's count, which may be the largest 32-bit number.
+TEST_F(WorkAreaLiveTest, DualViewCounterAtTheLargestCount) {
+    sim.Control("/_camsim/cgi/set", R"({"store": {"cmd": {"streamcount": "2147483647"}}})");
+    StartAdmin();
+    EXPECT_EQ(work->CounterText(), "Connected : 2147483647");
+    Command(WorkAreaDialog::kIdDual);
+    ASSERT_NE(work->Display(1), nullptr);
+    EXPECT_EQ(work->CounterText(), "Connected : 2147483647");
+}
+
 TEST_F(WorkAreaLiveTest, StreamToggleCaptionsAndDualView) {
     const uint8_t saved = g_SubStreamMode;
     g_SubStreamMode = 1;  // "h264", "jpeg", "disable": the simulator's "jpeg" is type 1

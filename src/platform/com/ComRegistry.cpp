@@ -1,5 +1,10 @@
 #include "platform/com/ComRegistry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +28,7 @@ const QString kTypeLibs = QStringLiteral("typeLibs");
 const QString kInterfaces = QStringLiteral("interfaces");
 
 bool ReadDocument(QJsonObject* root) {
+    if (!IsTrusted()) return false;
     QFile f(FilePath());
     if (!f.exists()) {
         *root = QJsonObject();
@@ -50,13 +56,26 @@ bool WriteDocument(const QJsonObject& root) {
     QSaveFile f(FilePath());
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return f.commit();
+    if (!f.commit()) return false;
+    // Whatever the umask, only this user may write the file (or it would no longer be trusted).
+    const QByteArray path = QFile::encodeName(FilePath());
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return false;
+    const mode_t mode = st.st_mode & 0777;
+    return !(mode & (S_IWGRP | S_IWOTH)) || ::chmod(path.constData(), mode & ~mode_t(S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakeFolder() {
+    const QString folder = Folder();
+    if (QFileInfo::exists(folder)) return true;
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return false;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0755) == 0 || errno == EEXIST;
 }
 
 // Runs `change` on the document under the file lock and writes it back when it returns true.
 bool Modify(const std::function<bool(QJsonObject&)>& change) {
     std::lock_guard<std::mutex> guard(g_fileMutex);
-    if (!QDir().mkpath(Folder())) return false;
+    if (!MakeFolder()) return false;
     QLockFile lock(FilePath() + QStringLiteral(".lock"));
     if (!lock.tryLock(5000)) return false;
     QJsonObject root;
@@ -87,6 +106,33 @@ QString Folder() {
 
 QString FilePath() {
     return Folder() + QStringLiteral("/registry.json");
+}
+
+bool IsTrustedPath(const QString& path, bool directory, QString* why) {
+    auto refuse = [&](const QString& reason) {
+        if (why) *why = QStringLiteral("%1: %2").arg(path, reason);
+        return false;
+    };
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return refuse(QStringLiteral("not found"));
+    if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return refuse(directory ? QStringLiteral("not a folder") : QStringLiteral("not a file"));
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return refuse(QStringLiteral("owned by another user"));
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return refuse(QStringLiteral("writable by other users"));
+    return true;
+}
+
+bool IsTrusted(QString* why) {
+    if (QFileInfo::exists(Folder()) && !IsTrustedPath(Folder(), true, why)) return false;
+    return !QFileInfo::exists(FilePath()) || IsTrustedPath(FilePath(), false, why);
+}
+
+bool IsTrustedLibrary(const QString& path, QString* why) {
+    if (!QDir::isAbsolutePath(path)) {
+        if (why) *why = QStringLiteral("%1: not an absolute path").arg(path);
+        return false;
+    }
+    return IsTrustedPath(path, false, why);
 }
 
 bool RegisterClass(const ClassRegistration& reg) {

@@ -37,6 +37,15 @@ namespace ComRegistry {
 QString Folder();
 QString FilePath();
 
+// Another user must not be able to choose what this user loads: a registration folder, file or
+// library is trusted only when it is owned by this user or by root and nobody else may write it.
+// False (with the reason in *why when given) when `path` is missing, of the wrong kind or not trusted.
+bool IsTrustedPath(const QString& path, bool directory, QString* why = nullptr);
+// The registration folder and file (when they exist) are trusted; a missing one is fine.
+bool IsTrusted(QString* why = nullptr);
+// A library named by a registration: an absolute path to a trusted file.
+bool IsTrustedLibrary(const QString& path, QString* why = nullptr);
+
 // False when the file cannot be locked, read or written.
 bool RegisterClass(const ClassRegistration& reg);
 bool UnregisterClass(const Guid& clsid);  // also removes the class's ProgID; absent is fine

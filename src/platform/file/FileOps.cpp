@@ -38,13 +38,21 @@ bool CopyReplacing(const std::string& from, const std::string& to, std::string* 
         if (error) *error = Reason("open source");
         return false;
     }
+    // The copy keeps the source's mode, as a rename on one file system does (a download is private).
+    struct stat st {};
+    const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0600;
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int out = -1;
     for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
         temp = to + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (out < 0 && errno != EEXIST) break;
+    }
+    if (out >= 0 && ::fchmod(out, mode) != 0) {
+        ::close(out);
+        ::unlink(temp.c_str());
+        out = -1;
     }
     if (out < 0) {
         if (error) *error = Reason("create destination");
