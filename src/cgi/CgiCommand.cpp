@@ -188,52 +188,28 @@ void CCgiCommand::OnCgiReply(platform::Message& msg) {
 }
 
 int CCgiCommand::ParseStored(int kind, const QStringList& lines, bool whole) {
+    // A whole group starts from `fresh`; a setter's answer changes only the keys it names.
+    auto into = [&](auto& record, auto parse, const auto& fresh) {
+        if (whole) record = fresh;
+        return parse(lines, &record);
+    };
+    VideoInfo freshVideo{};
+    freshVideo.dzSupport = 1;  // a camera that does not send the key supports digital zoom
     switch (kind) {
-        case CGI_ALARM:
-            if (whole) alarm_ = 0;
-            return ParseAlarm(lines, &alarm_);
-        case CGI_MOTION:
-            if (whole) motion_ = {};
-            return ParseMotion(lines, &motion_);
-        case CGI_VIDEO:
-            if (whole) {
-                video_ = {};
-                video_.dzSupport = 1;  // a camera that does not send the key supports digital zoom
-            }
-            return ParseVideo(lines, &video_);
-        case CGI_NETWORK:
-            if (whole) network_ = {};
-            return ParseNetwork(lines, &network_);
-        case CGI_CAMERA:
-            if (whole) camera_ = {};
-            return ParseCamera(lines, &camera_);
-        case CGI_SCHEDULE:
-            if (whole) schedule_ = {};
-            return ParseSchedule(lines, &schedule_);
-        case CGI_ACCOUNT:
-            if (whole) account_ = {};
-            return ParseAccount(lines, &account_);
-        case CGI_AUDIO:
-            if (whole) audio_.Reset();
-            return ParseAudio(lines, &audio_);
-        case CGI_OSD:
-            if (whole) osd_ = {};
-            return ParseOsd(lines, &osd_);
-        case CGI_SYSTEMTIME:
-            if (whole) systemTime_ = {};
-            return ParseSystemTime(lines, &systemTime_);
-        case CGI_PRIVACY:
-            if (whole) privacy_ = {};
-            return ParsePrivacy(lines, &privacy_);
-        case CGI_INFO:
-            if (whole) device_ = {};
-            return ParseInfo(lines, &device_);
-        case CGI_CMD:
-            if (whole) cmd_ = {};
-            return ParseCmd(lines, &cmd_);
-        case CGI_SIGN:
-            if (whole) sign_ = {};
-            return ParseSign(lines, &sign_);
+        case CGI_ALARM: return into(alarm_, ParseAlarm, AlarmStatus{0});
+        case CGI_MOTION: return into(motion_, ParseMotion, MotionInfo{});
+        case CGI_VIDEO: return into(video_, ParseVideo, freshVideo);
+        case CGI_NETWORK: return into(network_, ParseNetwork, NetworkInfo{});
+        case CGI_CAMERA: return into(camera_, ParseCamera, CameraInfo{});
+        case CGI_SCHEDULE: return into(schedule_, ParseSchedule, ScheduleInfo{});
+        case CGI_ACCOUNT: return into(account_, ParseAccount, AccountInfo{});
+        case CGI_AUDIO: return into(audio_, ParseAudio, AudioInfo{});
+        case CGI_OSD: return into(osd_, ParseOsd, OsdInfo{});
+        case CGI_SYSTEMTIME: return into(systemTime_, ParseSystemTime, SystemTimeInfo{});
+        case CGI_PRIVACY: return into(privacy_, ParsePrivacy, PrivacyInfo{});
+        case CGI_INFO: return into(device_, ParseInfo, DeviceInfo{});
+        case CGI_CMD: return into(cmd_, ParseCmd, CmdInfo{});
+        case CGI_SIGN: return into(sign_, ParseSign, SignInfo{});
         case CGI_ALARMIO: return ParseAlarmIo(lines, &alarmIo_);  // keeps what earlier replies gave
         // The lists and the PTZ record are only ever whole: a setter's answer leaves them as they are.
         case CGI_PTZ: return whole ? ParsePtz(lines, &ptz_) : 0;
@@ -242,14 +218,8 @@ int CCgiCommand::ParseStored(int kind, const QStringList& lines, bool whole) {
             fileList_.clear();
             ParseFileList(lines, &fileList_);
             return 1;  // posted whatever the parser gave
-        case CGI_LOG:
-            if (!whole) return 0;
-            sysLogList_.clear();
-            return ParseSysLog(lines, &sysLogList_);
-        case CGI_ACCLOG:
-            if (!whole) return 0;
-            accLogList_.clear();
-            return ParseAccLog(lines, &accLogList_);
+        case CGI_LOG: return whole ? into(sysLogList_, ParseSysLog, QStringList{}) : 0;
+        case CGI_ACCLOG: return whole ? into(accLogList_, ParseAccLog, QStringList{}) : 0;
         default: return 0;
     }
 }

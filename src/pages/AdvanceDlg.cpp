@@ -346,7 +346,9 @@ void CAdvanceDlg::OnLanguage() {
 void CAdvanceDlg::OnDuration() {
     const int value = std::max(1, LeadingDecimal(durationEdit_->text()));
     durationEdit_->setText(QString::number(value));
-    if (command_) command_->SetAlarmOutputDuration(value);
+    if (!command_) return;
+    alarmIo_.outputDuration = value;  // what the camera now holds, for "Default" to compare with
+    command_->SetAlarmOutputDuration(value);
 }
 
 void CAdvanceDlg::OnSlider(Message& msg) {

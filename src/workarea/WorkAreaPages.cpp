@@ -194,7 +194,7 @@ void WorkAreaDialog::OnCgiReply(Message& msg) {
     if (kind < 0 || kind >= kCgiReplyKindCount) return;
     // The camera answers a setter with the keys it set. Such an answer is not the group: it neither
     // replaces a record here nor counts as the reply a page waits for. Only a list reply does.
-    if (msg.lParam == kCgiSetterAnswer) {
+    if (msg.lParam == kCgiSetterAnswer && kind != CGI_DUMY) {
         msg.payload.reset();
         return;
     }

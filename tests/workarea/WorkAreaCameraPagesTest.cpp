@@ -335,6 +335,7 @@ TEST_F(CameraPagesTest, TheListReplyDecidesWhicheverComesFirst) {
         EXPECT_EQ(page->ValueText(V::kMainGopId), "40");
         EXPECT_EQ(page->Copy().mainGop, 40);
         EXPECT_EQ(work->Command()->Video().mainQuality, 8);  // the camera's latest
+        EXPECT_FALSE(Shown(WorkAreaDialog::kIdDigitalZoom));  // the work area's own copy: no digital zoom
         work.reset();
     }
 }
