@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
-#include <initializer_list>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>

@@ -89,7 +89,7 @@ void COsdDlg::OnChildCommand(int id, int code) {
     if (!command_) return;
     // The copy follows what is sent, so that "Default" compares with what the camera now holds.
     if (id == kApplyId && code == BN_CLICKED) {
-        osd_.titleText.Set(titleText_->text(), kMaxTitleChars);
+        osd_.titleText.Set(titleText_->text());
         command_->SetOsdTitleText(titleText_->text());
     } else if (id == kDefaultId && code == BN_CLICKED) {
         OnDefault();

@@ -341,3 +341,45 @@ TEST_F(CameraPagesTest, TheListReplyDecidesWhicheverComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The video page corrects a main resolution other than 1920x1080 on a camera with an H.264 second
+// stream: once for a record the camera lists, not again when the same record is handed over for
+// another group, and never for a setter's answer (a camera that answers with its old value would
+// otherwise make it loop).
+TEST_F(CameraPagesTest, TheMainResolutionCorrectionGoesOutOncePerListedRecord) {
+    SetStore(R"({"video":{"streamtype":"t_h264_1280x720+jpeg_640x480+h264_320x240"}})");
+    Create(kGroupAdministrator);
+    work->Start();
+    Settle(5);
+    const QString correction = "root.video.streamtype=t_h264_1920x1080+jpeg_640x480+h264_320x240";
+    QStringList sent = Setters();
+    EXPECT_EQ(sent.count(correction), 1);
+    auto* page = PageOf<CVideoDlg>(PageSlot::Video);
+    EXPECT_EQ(page->List(V::kMainResId)->GetCurSel(), 0);
+
+    VideoInfo old = work->Command()->Video();  // the camera's answer: its old main resolution
+    old.mainResolution = 1;
+    auto deliver = [&](const VideoInfo& v, intptr_t answer) {
+        platform::Message m;
+        m.message = WM_CGI_REPLY;
+        m.wParam = CGI_VIDEO;
+        m.lParam = answer;
+        m.payload = platform::MakePayload<VideoInfo>(v);
+        work->Deliver(m);
+    };
+    deliver(old, kCgiSetterAnswer);
+    EXPECT_TRUE(Setters().isEmpty());
+    // Another list of the camera that still says 1280x720: corrected once more.
+    Mark();
+    Command(WorkAreaDialog::kIdPageButton0 + 1);
+    Settle(1);
+    Mark();
+    SetStore(R"({"video":{"streamtype":"t_h264_1280x720+jpeg_640x480+h264_320x240","h264gop1":"31"}})");
+    Command(WorkAreaDialog::kIdPageButton0);
+    sent = Setters();
+    EXPECT_EQ(sent, QStringList{correction});
+}
+
+}  // namespace
