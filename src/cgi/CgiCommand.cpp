@@ -40,6 +40,8 @@ void CCgiCommand::DropTransport() {
     currentTransport_.store(nullptr);
     transport_->Stop();  // joins the worker: no callback of it follows
     transport_.reset();
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    pending_.clear();  // the requests still queued went with the transport
 }
 
 int CCgiCommand::Connect(const QString& host, uint16_t port) {
@@ -69,15 +71,34 @@ bool CCgiCommand::SendCgi(const QString& path) {
     auto node = std::make_unique<RequestNode>();
     node->length = static_cast<int32_t>(path.size());
     node->text = path;
-    return transport_->PostRequest(std::move(node)) == 1;
+    // Noted before the request is queued, so that the worker finds it when the answer comes.
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pending_.push_back(AsksWholeGroup(path));
+    }
+    if (transport_->PostRequest(std::move(node)) == 1) return true;
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    pending_.pop_back();
+    return false;
 }
 
 void CCgiCommand::OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int, void* userData) {
     auto* self = static_cast<CCgiCommand*>(userData);
     if (!self || !reply || self->currentTransport_.load() != sender) return;  // a replaced transport
+    // The requester answers its requests one at a time and in order: this reply answers the oldest
+    // request still pending. (A requester without a session answers none, so nothing goes out of step.)
+    bool wholeGroup = false;
+    {
+        std::lock_guard<std::mutex> lock(self->pendingMutex_);
+        if (!self->pending_.empty()) {
+            wholeGroup = self->pending_.front();
+            self->pending_.pop_front();
+        }
+    }
     platform::HWND h = self->selfHandle_.load();
     if (!h) return;
     auto payload = std::make_unique<platform::Boxed<CgiReplyText>>();
+    payload->value.wholeGroup = wholeGroup;
     payload->value.text = std::move(*reply);
     payload->value.transport = self->transportSerial_.load();
     platform::PostMessage(h, WM_CGI_REPLY, 0, 0, std::move(payload));
@@ -88,10 +109,10 @@ intptr_t CCgiCommand::OnMessage(platform::Message& msg) {
     return 0;
 }
 
-void CCgiCommand::Post(int kind, std::unique_ptr<platform::Payload> payload) {
+void CCgiCommand::Post(int kind, std::unique_ptr<platform::Payload> payload, intptr_t answer) {
     if (!ownerHandle_) return;
     // A record posted to an owner that is gone is freed with the message.
-    platform::PostMessage(ownerHandle_, WM_CGI_REPLY, static_cast<uintptr_t>(kind), 0, std::move(payload));
+    platform::PostMessage(ownerHandle_, WM_CGI_REPLY, static_cast<uintptr_t>(kind), answer, std::move(payload));
 }
 
 std::unique_ptr<platform::Payload> CCgiCommand::MakeCopy(int kind) const {
@@ -126,7 +147,7 @@ std::unique_ptr<platform::Payload> CCgiCommand::MakeCopy(int kind) const {
 
 int CCgiCommand::PostRecord(int kind, int copies) {
     if (!ownerHandle_ || !platform::IsWindow(ownerHandle_)) return 0;
-    Post(kind, copies ? MakeCopy(kind) : nullptr);
+    Post(kind, copies ? MakeCopy(kind) : nullptr, 0);
     return 1;
 }
 
@@ -134,51 +155,77 @@ void CCgiCommand::OnCgiReply(platform::Message& msg) {
     auto* reply = msg.PayloadAs<CgiReplyText>();
     if (!reply || !Handle() || reply->text.isEmpty()) return;
     if (reply->transport != transportSerial_.load()) return;  // brought by a transport since replaced
+    const bool whole = reply->wholeGroup;
     QStringList lines;
     int kind = CGI_DUMY;
     SplitReply(reply->text, &lines, &kind);
     msg.payload.reset();
 
-    auto post = [this](int k) { Post(k, postCopies_ ? MakeCopy(k) : nullptr); };
-    int ok = 0;
+    const intptr_t answer = whole ? 0 : kCgiSetterAnswer;
+    auto post = [this, answer](int k) { Post(k, postCopies_ ? MakeCopy(k) : nullptr, answer); };
+    if (kind == CGI_DUMY) {
+        Post(CGI_DUMY, nullptr, answer);
+        return;
+    }
+    const int ok = ParseStored(kind, lines, whole);
+    if (!whole) {
+        if (ok) post(kind);
+        return;
+    }
     switch (kind) {
-        case CGI_DUMY: Post(CGI_DUMY, nullptr); return;
-        case CGI_ALARM: alarm_ = 0; ok = ParseAlarm(lines, &alarm_); break;
-        case CGI_MOTION: motion_ = {}; ok = ParseMotion(lines, &motion_); break;
-        case CGI_VIDEO:
-            video_ = {};
-            video_.dzSupport = 1;
-            ok = ParseVideo(lines, &video_);
-            break;
-        case CGI_NETWORK: network_ = {}; ok = ParseNetwork(lines, &network_); break;
-        case CGI_CAMERA: camera_ = {}; ok = ParseCamera(lines, &camera_); break;
-        case CGI_SCHEDULE: schedule_ = {}; ok = ParseSchedule(lines, &schedule_); break;
-        case CGI_ACCOUNT: account_ = {}; ok = ParseAccount(lines, &account_); break;
-        case CGI_AUDIO: audio_.Reset(); ok = ParseAudio(lines, &audio_); break;
-        case CGI_OSD: osd_ = {}; ok = ParseOsd(lines, &osd_); break;
-        case CGI_SYSTEMTIME: systemTime_ = {}; ok = ParseSystemTime(lines, &systemTime_); break;
-        case CGI_PRIVACY: privacy_ = {}; ok = ParsePrivacy(lines, &privacy_); break;
-        case CGI_INFO: device_ = {}; ok = ParseInfo(lines, &device_); break;
-        case CGI_FILE:
-            fileList_.clear();
-            ParseFileList(lines, &fileList_);
-            ok = 1;  // posted whatever the parser gave
-            break;
-        case CGI_LOG: sysLogList_.clear(); ok = ParseSysLog(lines, &sysLogList_); break;
-        case CGI_CMD: cmd_ = {}; ok = ParseCmd(lines, &cmd_); break;
-        case CGI_ACCLOG: accLogList_.clear(); ok = ParseAccLog(lines, &accLogList_); break;
-        case CGI_SIGN: sign_ = {}; ok = ParseSign(lines, &sign_); break;
         case CGI_PTZ:
-            if (ParsePtz(lines, &ptz_)) post(CGI_PTZ);
+            if (ok) post(CGI_PTZ);
             post(CGI_SIGN);
             return;
         case CGI_ALARMIO:
-            if (ParseAlarmIo(lines, &alarmIo_)) post(CGI_ALARMIO);
+            if (ok) post(CGI_ALARMIO);
             PostRecord(CGI_ALARMIO, postCopies_);
             return;
-        default: return;
+        default:
+            if (ok) post(kind);
+            return;
     }
-    if (ok) post(kind);
+}
+
+int CCgiCommand::ParseStored(int kind, const QStringList& lines, bool whole) {
+    // A whole group starts from `fresh`; a setter's answer changes only the keys it names.
+    auto into = [&](auto& record, auto parse, const auto& fresh) {
+        if (whole) record = fresh;
+        return parse(lines, &record);
+    };
+    VideoInfo freshVideo{};
+    freshVideo.dzSupport = 1;  // a camera that does not send the key supports digital zoom
+    switch (kind) {
+        case CGI_ALARM: return into(alarm_, ParseAlarm, AlarmStatus{0});
+        case CGI_MOTION: return into(motion_, ParseMotion, MotionInfo{});
+        case CGI_VIDEO: return into(video_, ParseVideo, freshVideo);
+        case CGI_NETWORK: return into(network_, ParseNetwork, NetworkInfo{});
+        case CGI_CAMERA: return into(camera_, ParseCamera, CameraInfo{});
+        case CGI_SCHEDULE: return into(schedule_, ParseSchedule, ScheduleInfo{});
+        case CGI_ACCOUNT: return into(account_, ParseAccount, AccountInfo{});
+        case CGI_AUDIO: return into(audio_, ParseAudio, AudioInfo{});
+        case CGI_OSD: return into(osd_, ParseOsd, OsdInfo{});
+        case CGI_SYSTEMTIME: return into(systemTime_, ParseSystemTime, SystemTimeInfo{});
+        case CGI_PRIVACY: return into(privacy_, ParsePrivacy, PrivacyInfo{});
+        case CGI_INFO: return into(device_, ParseInfo, DeviceInfo{});
+        case CGI_CMD: return into(cmd_, ParseCmd, CmdInfo{});
+        case CGI_SIGN: return into(sign_, ParseSign, SignInfo{});
+        case CGI_ALARMIO: return ParseAlarmIo(lines, &alarmIo_);  // keeps what earlier replies gave
+        // The lists and the PTZ record are only ever whole: a setter's answer leaves them as they are.
+        case CGI_PTZ: return whole ? ParsePtz(lines, &ptz_) : 0;
+        case CGI_FILE:
+            if (!whole) return 0;
+            fileList_.clear();
+            ParseFileList(lines, &fileList_);
+            return 1;  // posted whatever the parser gave
+        case CGI_LOG: return whole ? into(sysLogList_, ParseSysLog, QStringList{}) : 0;
+        case CGI_ACCLOG: return whole ? into(accLogList_, ParseAccLog, QStringList{}) : 0;
+        default: return 0;
+    }
+}
+
+bool CCgiCommand::AsksWholeGroup(const QString& path) {
+    return path.startsWith(u"/Basic.cgi?root.action.list=") || path.startsWith(u"/Account.cgi?id=");
 }
 
 // ---- sign-in and list requests ----

@@ -2,14 +2,20 @@
 // The client of the camera's HTTP CGI. It turns calls into request paths and queues them on its own
 // HTTP requester; every reply comes back to its own window, is cut into key-value lines at "<br>",
 // recognised by the group its first line names, parsed into that group's stored record, and a heap
-// copy of the record is posted to the owner as WM_CGI_REPLY (wParam the CgiReplyKind). Replies are not
-// matched to requests: the group named in the reply decides everything.
+// copy of the record is posted to the owner as WM_CGI_REPLY (wParam the CgiReplyKind). The group named
+// in the reply decides which record it is; the request it answers decides what it may do to it: only the
+// answer to a list request ("root.action.list=...") or to the login resets and refills the record. The
+// camera answers a setter with the keys it set, and such an answer only updates those keys; it reaches
+// the owner with lParam kCgiSetterAnswer. Requests leave one after another on the one requester, so the
+// n-th reply answers the n-th request.
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "cgi/SettingsRecords.h"
@@ -45,11 +51,17 @@ constexpr int kCgiReplyKindCount = 20;
 // The group names of the table, by kind.
 extern const char* const kCgiGroupNames[kCgiReplyKindCount];
 
-// First hop of WM_CGI_REPLY (requester -> the command object's own window): the reply text and the
-// serial of the transport that brought it.
+// lParam of WM_CGI_REPLY to the owner when the reply answers a setter (or the keep-alive, the logout):
+// the record carried is the stored one with the answer's keys updated, and it is not a fresh list of
+// the group. 0 for the answer to a list request or to the login.
+constexpr intptr_t kCgiSetterAnswer = 1;
+
+// First hop of WM_CGI_REPLY (requester -> the command object's own window): the reply text, the
+// serial of the transport that brought it and whether the request it answers asked for a whole group.
 struct CgiReplyText {
     QString text;
     uint64_t transport = 0;
+    bool wholeGroup = false;
 };
 
 class CCgiCommand : public platform::MessageTarget {
@@ -232,6 +244,8 @@ public:
     // everything after the '=' run that follows the key.
     static int SplitReply(const QString& reply, QStringList* lines, int* kind);
     static int SplitKeyValue(const QString& line, QString* key, QString* value);
+    // True for a request path whose answer is a whole group: a list request or the login.
+    static bool AsksWholeGroup(const QString& path);
 
     // The parsers: each fills its record from the lines and returns 1, or 0 for no lines.
     static int ParseAlarm(const QStringList& lines, AlarmStatus* out);
@@ -269,7 +283,10 @@ protected:
 private:
     void OnCgiReply(platform::Message& msg);
     std::unique_ptr<platform::Payload> MakeCopy(int kind) const;
-    void Post(int kind, std::unique_ptr<platform::Payload> payload);
+    void Post(int kind, std::unique_ptr<platform::Payload> payload, intptr_t answer);
+    // Parses the lines into the stored record (or list) of `kind`: `whole` resets it first, as for a
+    // fresh list of the group; otherwise only the keys the lines name change. 1 when posted on.
+    int ParseStored(int kind, const QStringList& lines, bool whole);
     void DropTransport();
     QString SignPart() const;  // "root.sign.otpcode=<code>&"
     void SendList(const char* group);
@@ -286,6 +303,10 @@ private:
     std::atomic<CHttpCtrl*> currentTransport_{nullptr};  // read by the requester's worker
     std::atomic<platform::HWND> selfHandle_{0};           // read by the requester's worker
     std::atomic<uint64_t> transportSerial_{0};
+    // For every request queued on the current transport and not yet answered, in order: whether it asks
+    // for a whole group. The worker takes the head with each reply; emptied with the transport.
+    std::mutex pendingMutex_;
+    std::deque<bool> pending_;
     int noLogoutOnDestroy_ = 0;
     std::string host_;
     uint16_t port_ = 80;

@@ -210,6 +210,7 @@ bool CAdvanceDlg::OnInitDialog() {
                        static_cast<QWidget*>(colorValue_.get())})
         w->hide();
     initialised_ = 1;
+    setEnabled(false);  // nothing can be changed before the camera's values are shown
     OnSize(width(), height());
     return true;
 }
@@ -225,6 +226,7 @@ void CAdvanceDlg::SetAdvanceInfo(const CameraInfo& camera, const AudioInfo& audi
     audio_ = audio;
     alarmIo_ = alarmIo;
     command_ = command;
+    if (command) setEnabled(true);
     Fill();
 }
 
@@ -344,7 +346,9 @@ void CAdvanceDlg::OnLanguage() {
 void CAdvanceDlg::OnDuration() {
     const int value = std::max(1, LeadingDecimal(durationEdit_->text()));
     durationEdit_->setText(QString::number(value));
-    if (command_) command_->SetAlarmOutputDuration(value);
+    if (!command_) return;
+    alarmIo_.outputDuration = value;  // what the camera now holds, for "Default" to compare with
+    command_->SetAlarmOutputDuration(value);
 }
 
 void CAdvanceDlg::OnSlider(Message& msg) {

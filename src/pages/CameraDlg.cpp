@@ -55,6 +55,7 @@ bool CCameraDlg::OnInitDialog() {
     edge_ = AddSlider(kEdgeId, kEdgeValueId, 0, 80, DecimalText);
     contrast_ = AddSlider(kContrastId, kContrastValueId, 0, 255, DecimalText);
     brightness_ = AddSlider(kBrightnessId, kBrightnessValueId, 0, 255, DecimalText);
+    for (CNRSliderCtrl* s : {edge_, contrast_, brightness_}) s->SetThumbLength(20);
     mirror_ = AddList(kMirrorId);
     for (int id : {2067, 2065, 2068, 2069}) mirror_->AddStringID(id);
     mirror_->SetCurSel(0);
@@ -84,11 +85,13 @@ void CCameraDlg::ApplyFlickerRule() {
     }
 }
 
-void CCameraDlg::SetCameraInfo(VideoInfo video, CameraInfo camera, CCgiCommand* command) {
+int CCameraDlg::SetCameraInfo(VideoInfo video, CameraInfo camera, CCgiCommand* command) {
+    TakeFill(command);
     command_ = command;
     video_ = video;
     camera_ = camera;
     ShowCameraInfo();
+    return 1;
 }
 
 void CCameraDlg::ShowCameraInfo() {

@@ -18,7 +18,7 @@ public:
 
     explicit CCameraDlg(QWidget* parent = nullptr);
 
-    void SetCameraInfo(VideoInfo video, CameraInfo camera, CCgiCommand* command) override;
+    int SetCameraInfo(VideoInfo video, CameraInfo camera, CCgiCommand* command) override;
     // The camera record that "Default" restores on this camera (flicker 0 on model class 2).
     static CameraInfo DefaultCamera();
 

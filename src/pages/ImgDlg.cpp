@@ -50,6 +50,8 @@ bool CImgDlg::OnInitDialog() {
         auto s = std::make_unique<CNRSliderCtrl>(this, kSliderId + k);
         s->SetRange(-50, 50);
         s->SetTicFreq(5);
+        for (int tic : {-50, 0, 50}) s->SetTic(tic);
+        s->SetThumbLength(20);
         s->SetPos(0);
         s->setToolTip(name);
         sliders_[k] = std::move(s);

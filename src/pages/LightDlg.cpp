@@ -112,7 +112,10 @@ void CLightDlg::InitControls() {
     wbManual_->SetCheck(false);
     aeAuto_->SetCheck(true);
     aeManual_->SetCheck(false);
-    for (int s = 0; s < kSliderCount; ++s) ShowSlider(sliders_[s], kSliderSpec[s].initial);
+    for (int s = 0; s < kSliderCount; ++s) {
+        sliders_[s]->SetThumbLength(20);
+        ShowSlider(sliders_[s], kSliderSpec[s].initial);
+    }
     irMode_->ResetContent();
     for (int id : {2041, 2059, 2060}) irMode_->AddStringID(id);
     irMode_->SetCurSel(0);
@@ -123,13 +126,15 @@ QString CLightDlg::ValueText(LightSlider s) const {
     return label ? label->text() : QString();
 }
 
-void CLightDlg::SetLightInfo(CameraInfo camera, CCgiCommand* command) {
+int CLightDlg::SetLightInfo(CameraInfo camera, CCgiCommand* command) {
+    TakeFill(command);
     command_ = command;
     info_ = camera;
     ShowLightInfo();
     const bool ir = info_.irMode != 0;
     irMode_->setEnabled(ir);
     sliders_[kThreshold]->setEnabled(ir);
+    return 1;
 }
 
 void CLightDlg::ShowLightInfo() {

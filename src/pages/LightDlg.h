@@ -31,7 +31,7 @@ public:
     explicit CLightDlg(QWidget* parent);
     ~CLightDlg() override;
 
-    void SetLightInfo(CameraInfo camera, CCgiCommand* command) override;
+    int SetLightInfo(CameraInfo camera, CCgiCommand* command) override;
 
     // The built-in record "Default" restores.
     static CameraInfo DefaultRecord();

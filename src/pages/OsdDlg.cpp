@@ -70,10 +70,8 @@ bool COsdDlg::OnInitDialog() {
 
 void COsdDlg::PlaceExtra(int cx) { apply_->setGeometry(cx - 40, 69, 27, 23); }
 
-void COsdDlg::SetOsdInfo(OsdInfo osd, CCgiCommand* command) { Fill(osd, command); }
-
-int COsdDlg::Fill(const OsdInfo& osd, CCgiCommand* command) {
-    if (!command) return 0;
+int COsdDlg::SetOsdInfo(OsdInfo osd, CCgiCommand* command) {
+    if (!TakeFill(command)) return 0;
     command_ = command;
     osd_ = osd;
     ShowOsdInfo();
@@ -89,7 +87,9 @@ void COsdDlg::ShowOsdInfo() {
 
 void COsdDlg::OnChildCommand(int id, int code) {
     if (!command_) return;
+    // The copy follows what is sent, so that "Default" compares with what the camera now holds.
     if (id == kApplyId && code == BN_CLICKED) {
+        osd_.titleText.Set(titleText_->text());
         command_->SetOsdTitleText(titleText_->text());
     } else if (id == kDefaultId && code == BN_CLICKED) {
         OnDefault();
@@ -97,6 +97,9 @@ void COsdDlg::OnChildCommand(int id, int code) {
         const bool title = id == kTitlePosId;
         const int n = (title ? titlePos_ : dateTimePos_)->GetCurSel();
         if (n < 0) return;
+        int& on = title ? osd_.title : osd_.dateTime;
+        on = n > 0 ? 1 : 0;
+        if (n > 0) (title ? osd_.titlePos : osd_.dateTimePos) = n - 1;
         if (title) {
             command_->SetOsdTitle(n > 0 ? 1 : 0);
             if (n > 0) command_->SetOsdTitlePos(static_cast<int16_t>(n - 1));

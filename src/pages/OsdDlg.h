@@ -1,7 +1,7 @@
 #pragma once
 // The "OSD" camera page: the title text with its top-corner position, and the date-and-time stamp with
 // its bottom-corner position. Each change goes to the camera at once; the text only with its apply
-// button. The page's copy is what the camera last reported (or the defaults after "Default").
+// button. The page's copy is what the camera last reported, changed by what the page sent since.
 #include "cgi/SettingsRecords.h"
 #include "pages/PageInterfaces.h"
 #include "pages/VideoPageCommon.h"
@@ -19,9 +19,7 @@ public:
 
     explicit COsdDlg(QWidget* parent = nullptr);
 
-    void SetOsdInfo(OsdInfo osd, CCgiCommand* command) override;
-    // The record form of SetOsdInfo: 0 without a command object.
-    int Fill(const OsdInfo& osd, CCgiCommand* command);
+    int SetOsdInfo(OsdInfo osd, CCgiCommand* command) override;
     static OsdInfo DefaultRecord();
 
     const OsdInfo& Copy() const { return osd_; }

@@ -36,25 +36,27 @@ public:
 class IVideoPage {
 public:
     virtual ~IVideoPage() = default;
-    virtual void SetVideoInfo(VideoInfo video, CCgiCommand* command) = 0;
+    // 1 when filled; 0 (and nothing changes) without a command object.
+    virtual int SetVideoInfo(VideoInfo video, CCgiCommand* command) = 0;
 };
 
 class IOsdPage {
 public:
     virtual ~IOsdPage() = default;
-    virtual void SetOsdInfo(OsdInfo osd, CCgiCommand* command) = 0;
+    // 1 when filled; 0 (and nothing changes) without a command object.
+    virtual int SetOsdInfo(OsdInfo osd, CCgiCommand* command) = 0;
 };
 
 class ILightPage {
 public:
     virtual ~ILightPage() = default;
-    virtual void SetLightInfo(CameraInfo camera, CCgiCommand* command) = 0;
+    virtual int SetLightInfo(CameraInfo camera, CCgiCommand* command) = 0;  // 1
 };
 
 class ICameraImagePage {
 public:
     virtual ~ICameraImagePage() = default;
-    virtual void SetCameraInfo(VideoInfo video, CameraInfo camera, CCgiCommand* command) = 0;
+    virtual int SetCameraInfo(VideoInfo video, CameraInfo camera, CCgiCommand* command) = 0;  // 1
 };
 
 class IAdvancePage {

@@ -185,13 +185,15 @@ void CVideoDlg::FillTypeList(int selection) {
     list->SetCurSel(selection);
 }
 
-void CVideoDlg::SetVideoInfo(VideoInfo video, CCgiCommand* command) { Fill(video, command); }
-
-int CVideoDlg::Fill(const VideoInfo& video, CCgiCommand* command) {
-    if (!command) return 0;
+int CVideoDlg::SetVideoInfo(VideoInfo video, CCgiCommand* command) {
+    if (!TakeFill(command)) return 0;
     command_ = command;
+    repeatFill_ = filled_ && std::memcmp(&video, &lastFill_, sizeof video) == 0;
+    filled_ = true;
+    lastFill_ = video;
     video_ = video;
     ShowVideoInfo();
+    repeatFill_ = false;
     return 1;
 }
 
@@ -257,7 +259,8 @@ void CVideoDlg::LockMainResolution() {
         if (list->GetCurSel() != 0) {
             list->SetCurSel(0);
             video_.mainResolution = 0;
-            if (command_) command_->SetVideoStreamType(video_.mainResolution, video_.jpegResolution, video_.secondResolution);
+            if (command_ && !repeatFill_)
+                command_->SetVideoStreamType(video_.mainResolution, video_.jpegResolution, video_.secondResolution);
         }
         EnableIds({kMainResLabelId, kMainResId}, false);
     } else {

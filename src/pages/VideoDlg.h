@@ -28,9 +28,7 @@ public:
 
     explicit CVideoDlg(QWidget* parent = nullptr);
 
-    void SetVideoInfo(VideoInfo video, CCgiCommand* command) override;
-    // The record form of SetVideoInfo: 0 (and nothing changes) without a command object.
-    int Fill(const VideoInfo& video, CCgiCommand* command);
+    int SetVideoInfo(VideoInfo video, CCgiCommand* command) override;
 
     const VideoInfo& Copy() const { return video_; }
     CNRComboBox* List(int id) const;
@@ -59,4 +57,9 @@ private:
 
     CCgiCommand* command_ = nullptr;
     VideoInfo video_{};
+    // The record of the last fill as handed over. The work area hands the same record again whenever
+    // another group arrives; such a repeat does not send the main-resolution correction once more.
+    VideoInfo lastFill_{};
+    bool filled_ = false;
+    bool repeatFill_ = false;
 };

@@ -93,7 +93,16 @@ void CCameraPageBase::ShowSlider(CNRSliderCtrl* slider, int pos) {
 void CCameraPageBase::FinishInit() {
     setFont(g_SkinFont);
     initialised_ = 1;
+    // Nothing can be changed before the camera's values are shown: the children follow the page's
+    // enabled state and keep their own.
+    setEnabled(false);
     Place();
+}
+
+bool CCameraPageBase::TakeFill(CCgiCommand* command) {
+    if (!command) return false;
+    setEnabled(true);
+    return true;
 }
 
 void CCameraPageBase::Place() {

@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 
+class CCgiCommand;
 class CNRBitmapButton2;
 class CNRComboBox;
 class CNRSliderCtrl;
@@ -42,7 +43,10 @@ protected:
     // Places what the size handler moves besides the title and the "Default" button.
     virtual void PlaceExtra(int) {}
 
-    void FinishInit();  // the skin font, the initialised flag, the first placement
+    void FinishInit();  // the skin font, the initialised flag, the first placement; the controls
+                        // stay disabled until the page is filled (TakeFill)
+    // A fill with a command object enables the page's controls; true when the fill may go on.
+    bool TakeFill(CCgiCommand* command);
 
     void OnOK() override {}
     void OnCancel() override {}

@@ -12,8 +12,8 @@ using namespace platform;
 
 namespace {
 constexpr int kMargin = 4;     // the channel's inset from the control's ends
-constexpr int kThumbW = 11;    // along the channel
-constexpr int kThumbH = 21;    // across it: the thumb cell is drawn 3 px below the thumb's top
+constexpr int kThumbW = 11;    // along the channel; across it the thumb length (the cell is drawn
+                               // 3 px below the thumb's top)
 constexpr int kChannelH = 9;
 
 int CeilDiv(int a, int b) { return a <= 0 ? 0 : (a + b - 1) / b; }
@@ -42,6 +42,39 @@ void CNRSliderCtrl::SetPos(int pos) {
     update();
 }
 
+void CNRSliderCtrl::SetTicFreq(int frequency) {
+    ticFreq_ = frequency;
+    update();
+}
+
+bool CNRSliderCtrl::SetTic(int pos) {
+    if (pos < min_ || pos > max_) return false;
+    tics_.push_back(pos);
+    update();
+    return true;
+}
+
+void CNRSliderCtrl::ClearTics() {
+    tics_.clear();
+    update();
+}
+
+std::vector<int> CNRSliderCtrl::GetTicPositions() const {
+    std::vector<int> out;
+    if (ticFreq_ > 0)
+        for (int64_t p = static_cast<int64_t>(min_) + ticFreq_; p < max_; p += ticFreq_) out.push_back(static_cast<int>(p));
+    for (int p : tics_)
+        if (p > min_ && p < max_) out.push_back(p);  // the ends carry theirs anyway
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void CNRSliderCtrl::SetThumbLength(int length) {
+    thumbLength_ = std::max(1, length);
+    update();
+}
+
 int CNRSliderCtrl::SetPageSize(int size) { return std::exchange(page_, size); }
 int CNRSliderCtrl::SetLineSize(int size) { return std::exchange(line_, size); }
 
@@ -50,7 +83,7 @@ Rect CNRSliderCtrl::GetChannelRect() const {
         int left = (width() - kChannelH) / 2;
         return Rect(left, kMargin, left + kChannelH, height() - kMargin);
     }
-    int thumbTop = std::max(0, (height() - kThumbH) / 2);
+    int thumbTop = std::max(0, (height() - thumbLength_) / 2);
     int top = thumbTop + 6;
     return Rect(kMargin, top, width() - kMargin, top + 4);
 }
@@ -67,8 +100,8 @@ Rect CNRSliderCtrl::GetThumbRect() const {
     }
     int travel = std::max(0, ch.Width() - kThumbW);
     int left = ch.left + (span > 0 ? static_cast<int>(static_cast<int64_t>(pos_ - min_) * travel / span) : 0);
-    int top = std::max(0, (height() - kThumbH) / 2);
-    return Rect(left, top, left + kThumbW, top + kThumbH);
+    int top = std::max(0, (height() - thumbLength_) / 2);
+    return Rect(left, top, left + kThumbW, top + thumbLength_);
 }
 
 int CNRSliderCtrl::PosFromPoint(int c) const {

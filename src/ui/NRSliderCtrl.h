@@ -4,6 +4,8 @@
 // wParam = MAKEWPARAM(code, position for the thumb codes), lParam = its handle. A drag gives a
 // TB_THUMBTRACK on every step, then TB_THUMBPOSITION and one TB_ENDTRACK; a key, a page click or a
 // wheel step gives its code and one TB_ENDTRACK; a position set by code gives nothing.
+#include <vector>
+
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
 
@@ -37,7 +39,18 @@ public:
     int GetPageSize() const { return page_; }
     int SetLineSize(int size);
     int GetLineSize() const { return line_; }
-    void SetTicFreq(int) {}
+    // Tick marks: one every `frequency` positions from the minimum (0 or less: none), and single ticks
+    // at given positions. The two ends always carry one. The skin draws none; they are kept for whoever
+    // asks, as the platform's trackbar does.
+    void SetTicFreq(int frequency);
+    bool SetTic(int pos);  // false for a position outside the range
+    void ClearTics();
+    // The tick positions between the ends, ascending; GetNumTics counts the two ends too.
+    std::vector<int> GetTicPositions() const;
+    int GetNumTics() const { return static_cast<int>(GetTicPositions().size()) + 2; }
+    // The thumb's fixed length across the channel, in pixels (21 unless set).
+    void SetThumbLength(int length);
+    int GetThumbLength() const { return thumbLength_; }
     bool IsDragging() const { return dragging_; }
 
     platform::Rect GetChannelRect() const;
@@ -62,6 +75,9 @@ private:
     bool MoveTo(int pos);
     int PosFromPoint(int coordinate) const;
     int min_ = 0, max_ = 100, pos_ = 0, page_ = 20, line_ = 1;
+    int ticFreq_ = 0;
+    std::vector<int> tics_;  // the single ticks, as set
+    int thumbLength_ = 21;
     bool dragging_ = false;
     bool tracking_ = false;  // a key, page or wheel step awaits its TB_ENDTRACK
     int dragOffset_ = 0;

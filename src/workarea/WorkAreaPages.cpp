@@ -192,11 +192,9 @@ void WorkAreaDialog::ShowPage(int mode, int prevCamera, int curCamera, int prevS
 void WorkAreaDialog::OnCgiReply(Message& msg) {
     const int kind = static_cast<int>(msg.wParam);
     if (kind < 0 || kind >= kCgiReplyKindCount) return;
-    // The camera answers a setter with the keys it set, and such an answer resets its group's record to
-    // those keys. A motion or privacy reply that no list request waits for (its bit is still set) is the
-    // answer to the page's Apply: taken as the group, it would move the editor's selection to cell 0 or
-    // switch the mask off. The page shows the camera's values again at its next request.
-    if ((kind == CGI_MOTION || kind == CGI_PRIVACY) && (arrived_ & Bit(kind))) {
+    // The camera answers a setter with the keys it set. Such an answer is not the group: it neither
+    // replaces a record here nor counts as the reply a page waits for. Only a list reply does.
+    if (msg.lParam == kCgiSetterAnswer && kind != CGI_DUMY) {
         msg.payload.reset();
         return;
     }

@@ -79,10 +79,11 @@ STORE = {
     "motion": _group([("alarmonscreen", "on"), ("enable", "on"), ("blocks", "0279"), ("sensitivity", "5")]),
     "video": _group([
         ("mirrormode", "flip"), ("seltcpudp", "1+0"), ("secondstreamtype", "jpeg"),
-        ("streamtype", "t_h264_1280x720+jpeg_640x480+h264_320x240"), ("fps", "25+15+10"),
-        ("h264gop1", "30"), ("h264quality1", "7"), ("h264bitratemode1", "vbr"), ("h264bps1", "4000"),
-        ("h264gop2", "15"), ("h264quality2", "5"), ("h264bitratemode2", "cbr"), ("h264bps2", "512"),
-        ("jpegquality2", "6"), ("jpegbitratemode2", "vbr"), ("jpegbps2", "2048"), ("dzsupport", "off")]),
+        # Frame rates and bit rates travel as the indexes of the client's lists (main+jpeg+second).
+        ("streamtype", "t_h264_1280x720+jpeg_640x480+h264_320x240"), ("fps", "2+1+3"),
+        ("h264gop1", "30"), ("h264quality1", "7"), ("h264bitratemode1", "vbr"), ("h264bps1", "4"),
+        ("h264gop2", "15"), ("h264quality2", "5"), ("h264bitratemode2", "cbr"), ("h264bps2", "1"),
+        ("jpegquality2", "6"), ("jpegbitratemode2", "vbr"), ("jpegbps2", "5"), ("dzsupport", "off")]),
     "network": _group([
         ("ipaddress", "192.168.1.90"), ("gateway", "192.168.1.1"), ("netmask", "255.255.255.0"),
         ("dns1", "8.8.8.8"), ("dns2", "8.8.4.4"), ("dhcp", "off"), ("dhcpfail", "0"), ("httpport", "80"),
@@ -92,7 +93,7 @@ STORE = {
         ("ddnshost", "cam.example.net"), ("ddnsid", "ddnsuser"), ("ddnspw", "ddnssecret"), ("ddns", "off"),
         ("ddnsstatus", "2"), ("ddnsmsg", "not registered")]),
     "camera": _group([
-        ("flicker", "60hz"), ("shutterspd", "3"), ("senseup", "2"), ("colorgain", "40"), ("edgegain", "12"),
+        ("flicker", "60hz"), ("shutterspd", "3"), ("senseup", "2"), ("colorgain", "9"), ("edgegain", "12"),
         ("contrast", "50"), ("brightness", "55"), ("doormode", "out"), ("colcorrection", "on"),
         ("rgbgamma", "off"), ("ygamma", "on"), ("blc", "on"), ("colorsupress", "3"), ("edgesupress", "4"),
         ("awb", "off"), ("wbr", "100"), ("wbg", "110"), ("wbb", "120"), ("exposuremode", "manual"),

@@ -78,9 +78,9 @@ TEST_F(CgiCommandTest, SignInAndEveryGroup) {
     EXPECT_EQ(v->mainResolution, 1);
     EXPECT_EQ(v->jpegResolution, 3);
     EXPECT_EQ(v->secondResolution, 1);
-    EXPECT_EQ(v->mainFps, 25);
-    EXPECT_EQ(v->jpegFps, 15);
-    EXPECT_EQ(v->secondFps, 10);
+    EXPECT_EQ(v->mainFps, 2);
+    EXPECT_EQ(v->jpegFps, 1);
+    EXPECT_EQ(v->secondFps, 3);
     EXPECT_EQ(v->mainGop, num("video", "h264gop1"));
     EXPECT_EQ(v->mainQuality, num("video", "h264quality1"));
     EXPECT_EQ(v->mainBitrateMode, 1);
@@ -286,7 +286,8 @@ TEST_F(CgiCommandTest, LongSignInCodeKeptWhole) {
 
 // Replies without "<br>" and error pages reach the owner as (0, nothing); a connection closed without an
 // answer brings nothing; a ptz reply brings kind 18 and the sign record; an alarmio reply kind 19 twice,
-// keeping the values of earlier replies for keys it lacks; a setter's reply refills its whole group.
+// keeping the values of earlier replies for keys it lacks; a list reply that names some keys only resets
+// the others.
 TEST_F(CgiCommandTest, ScriptedReplies) {
     ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "body": "OK"})"));
     ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "status": 500, "body": "<html>error</html>"})"));
@@ -330,6 +331,45 @@ TEST_F(CgiCommandTest, ScriptedReplies) {
     EXPECT_EQ(owner.Last<AudioInfo>(CGI_AUDIO)->inputEnable, 1);  // reset to the defaults, not to zero
     EXPECT_EQ(owner.Last<AudioInfo>(CGI_AUDIO)->port, 6000);
     TalkAudioPort = 5000;
+}
+
+// The camera answers a setter with the keys it set: that answer updates those keys of the stored record
+// and reaches the owner marked as a setter's answer; only a list reply resets and refills the record.
+// The request each reply answers is known from the order, whichever of the two comes first, also
+// when a request in between brought no answer.
+TEST_F(CgiCommandTest, SetterAnswersUpdateTheirKeysAndListRepliesRefill) {
+    ASSERT_FALSE(SignIn().isEmpty());
+    cgi->GetCameraList();
+    ASSERT_TRUE(WaitKind(CGI_CAMERA));
+    ASSERT_EQ(cgi->Camera().brightness, 55);
+    ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "close"})"));
+    cgi->GetCameraList();           // closed without an answer
+    cgi->SetCameraContrast(77);     // a setter, then a list
+    cgi->GetCameraList();
+    cgi->GetCameraList();           // a list, then a setter
+    cgi->SetCameraBrightness(9);
+    ASSERT_TRUE(WaitKind(CGI_CAMERA, 5));
+    ASSERT_TRUE(Settle());
+    struct Expected {
+        intptr_t answer;
+        int contrast, brightness;
+    } expected[] = {{kCgiSetterAnswer, 77, 55}, {0, 77, 55}, {0, 77, 55}, {kCgiSetterAnswer, 77, 9}};
+    std::vector<const cgitest::Owner::Reply*> camera;
+    for (const auto& r : owner.replies)
+        if (r.kind == CGI_CAMERA) camera.push_back(&r);
+    ASSERT_EQ(camera.size(), 5u);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto* record = dynamic_cast<platform::Boxed<CameraInfo>*>(camera[i + 1]->payload.get());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(camera[i + 1]->answer, expected[i].answer);
+        EXPECT_EQ(record->value.contrast, expected[i].contrast);
+        EXPECT_EQ(record->value.brightness, expected[i].brightness);
+        EXPECT_EQ(record->value.edgeGain, 12);  // never named by an answer: kept
+        EXPECT_EQ(record->value.doorMode, 2);
+    }
+    EXPECT_EQ(cgi->Camera().brightness, 9);
+    EXPECT_EQ(cgi->Camera().cdsMode, 2);  // "night", from the list
 }
 
 // Nothing leaves before Connect, with an empty path, or after Disconnect; the host is kept whole.

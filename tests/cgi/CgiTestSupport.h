@@ -39,6 +39,7 @@ public:
     struct Reply {
         int kind;
         std::unique_ptr<platform::Payload> payload;
+        intptr_t answer = 0;  // kCgiSetterAnswer for the answer to a setter
     };
     Owner() { CreateHandle(); }
     ~Owner() override { DestroyHandle(); }
@@ -62,7 +63,7 @@ public:
 
 protected:
     intptr_t OnMessage(platform::Message& m) override {
-        if (m.message == WM_CGI_REPLY) replies.push_back({static_cast<int>(m.wParam), std::move(m.payload)});
+        if (m.message == WM_CGI_REPLY) replies.push_back({static_cast<int>(m.wParam), std::move(m.payload), m.lParam});
         return 0;
     }
 };

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QWidget>
 #include <functional>
@@ -15,6 +17,9 @@
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerCtrl.h"
 #include "control/ZelkLivePlayerIds.h"
+#include "net/HttpCtrl.h"
+#include "pages/VideoDlg.h"
+#include "ui/NRComboBox.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
@@ -254,6 +259,56 @@ TEST_F(ControlLifecycleTest, LogInThroughTheFormOpensAfterTheAnimation) {
     ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 15000));
     EXPECT_TRUE(work->isVisible());
     EXPECT_TRUE(work->KeepAliveRunning());
+}
+
+// The first page a user sees after a login through the form shows the camera's video settings; the
+// main-resolution correction that a camera with an H.264 second stream needs changes that key alone.
+TEST_F(ControlLifecycleTest, LogInThroughTheFormShowsTheCamerasVideoSettings) {
+    auto storeOf = [&] {
+        return QJsonDocument::fromJson(sim_->Control("/_camsim/cgi/store")).object()["store"].toObject()["video"].toObject();
+    };
+    // A camera whose main stream is not at 1920x1080 yet.
+    sim_->Control("/_camsim/cgi/set", R"({"store":{"video":{"streamtype":"t_h264_1280x720+jpeg_640x480+h264_320x240"}}})");
+    const QJsonObject before = storeOf();
+    const qsizetype mark = sim_->LogLines().size();
+    OpenWithForm();
+    LogIn("admin", "admin1234");
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->Opened(); }, 15000));
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_TRUE(work && work->Command() && work->Command()->Transport());
+    auto* video = dynamic_cast<CVideoDlg*>(work->Page(PageSlot::Video));
+    ASSERT_NE(video, nullptr);
+    // Every reply in and handled, also those of the requests the handling sent.
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(PumpUntil([&] { return work->Command()->Transport()->WaitIdle(0); }, 10000));
+        for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents();
+    }
+    auto selected = [&](int id) { return video->List(id)->GetLBText(video->List(id)->GetCurSel()); };
+    EXPECT_EQ(video->ValueText(CVideoDlg::kMainQualityId), "7");
+    EXPECT_EQ(video->ValueText(CVideoDlg::kMainGopId), "30");
+    EXPECT_EQ(selected(CVideoDlg::kMainModeId), "vbr");
+    EXPECT_EQ(video->ValueText(CVideoDlg::kMainLevelId), "4M");
+    EXPECT_EQ(selected(CVideoDlg::kMainFpsId), "10 fps");
+    EXPECT_EQ(selected(CVideoDlg::kMainResId), "1920x1080");
+    EXPECT_EQ(selected(CVideoDlg::kRtpFirstId), "TCP");
+    EXPECT_EQ(selected(CVideoDlg::kRtpSecondId), "UDP");
+    EXPECT_EQ(selected(CVideoDlg::kJpegFpsId), "6 fps");
+    EXPECT_TRUE(video->isEnabled());
+    int lists = 0, corrections = 0;
+    for (const QString& l : sim_->LogLines().mid(mark)) {
+        lists += l.contains("root.action.list=video");
+        corrections += l.contains("root.video.streamtype=");
+    }
+    // The correction goes out once (the work area's two list replies and the audio group's fan-out
+    // hand the page the same record) and changes only its key on the camera.
+    EXPECT_EQ(lists, 3);  // the login form's, the work area's reset and its video page
+    EXPECT_EQ(corrections, 1);
+    const QJsonObject after = storeOf();
+    for (auto k = before.begin(); k != before.end(); ++k) {
+        if (k.key() == "streamtype") continue;
+        EXPECT_EQ(after[k.key()], k.value()) << k.key().toStdString();
+    }
+    EXPECT_EQ(after["streamtype"].toString(), "t_h264_1920x1080+jpeg_640x480+h264_320x240");
 }
 
 // A wrong password: "LogIn Fail", the form back with the focus on its first field.

@@ -172,7 +172,7 @@ TEST_F(AdvancePageTest, EachControlSendsItsSetterAtOnce) {
     EXPECT_EQ(page->Camera().edgeSupress, 77);
     EXPECT_EQ(page->Audio().inputEnable, 1);
     EXPECT_EQ(page->AlarmIo().inputMode, 0);
-    EXPECT_EQ(page->AlarmIo().outputDuration, 10);  // the duration does not change the record
+    EXPECT_EQ(page->AlarmIo().outputDuration, 30);  // the record follows what was sent
     const QJsonObject store = Store()["store"].toObject();
     EXPECT_EQ(store["camera"].toObject()["doormode"].toString(), "in");
     EXPECT_EQ(store["alarmio"].toObject()["outputduration"].toString(), "30");

@@ -73,11 +73,12 @@ TEST_F(CameraImagePage, SlidersSendAtTheEndOfAMoveAndListsAtOnce) {
     EXPECT_EQ(store["camera"].toObject()["edgegain"].toString(), "15");
     EXPECT_EQ(store["video"].toObject()["mirrormode"].toString(), "both");
 
-    CCameraDlg idle;  // never filled: its sliders still label, nothing is sent
+    CCameraDlg idle;  // never filled: its controls are disabled, nothing moves, nothing is sent
     Press(idle.Brightness(), Qt::Key_Right, 2);
     Choose(idle.Mirror(), 1);
     idle.DefaultButton()->click();
-    EXPECT_EQ(idle.ValueText(idle.Brightness()), "2");
+    EXPECT_FALSE(idle.Brightness()->isEnabled());
+    EXPECT_EQ(idle.ValueText(idle.Brightness()), "0");
     EXPECT_TRUE(Sent().isEmpty());
 }
 

@@ -202,6 +202,12 @@ bool Grey(QColor c) { return c.red() > 140 && c.green() > 140 && c.blue() > 140;
 }  // namespace
 
 TEST_F(ImgDlgLive, AdjustmentRows) {
+    std::vector<int> tics;  // every 5 between the ends; the ends, and 0 among them, carry one anyway
+    for (int p = -45; p <= 45; p += 5) tics.push_back(p);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(panel->Slider(row)->GetTicPositions(), tics);
+        EXPECT_EQ(panel->Slider(row)->GetThumbLength(), 20);
+    }
     panel->Slider(0)->SetPos(48);
     platform::Message m;
     m.message = platform::WM_HSCROLL;

@@ -156,8 +156,9 @@ TEST_F(LightDlgTest, NothingWithoutACommandObject) {
     Click(page->WbAuto());
     EXPECT_FALSE(page->WbAuto()->checkState);
     EXPECT_TRUE(page->WbManual()->checkState);
-    StepRight(page->Slider(CLightDlg::kRed));
-    EXPECT_EQ(page->ValueText(CLightDlg::kRed), "11");
+    StepRight(page->Slider(CLightDlg::kRed));  // the controls stay disabled until a real fill
+    EXPECT_FALSE(page->Slider(CLightDlg::kRed)->isEnabled());
+    EXPECT_EQ(page->ValueText(CLightDlg::kRed), "10");
     page->DefaultButton()->click();
     EXPECT_TRUE(CameraRequests().isEmpty());
 }

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(OsdPage, FillsFromTheRecordAndMapsPositionsToTheLists) {
-    EXPECT_EQ(page->Fill(Record(), nullptr), 0);  // no command object: nothing shown
+    EXPECT_EQ(page->SetOsdInfo(Record(), nullptr), 0);  // no command object: nothing shown
     EXPECT_EQ(page->TitleText()->text(), "");
     EXPECT_EQ(page->TitlePosition()->count(), 3);
 
@@ -40,7 +40,7 @@ TEST_F(OsdPage, FillsFromTheRecordAndMapsPositionsToTheLists) {
     };
     for (const Case& c : cases) {
         SetStore(c.json);
-        EXPECT_EQ(page->Fill(Record(), cgi.get()), 1);
+        EXPECT_EQ(page->SetOsdInfo(Record(), cgi.get()), 1);
         EXPECT_EQ(page->TitlePosition()->GetCurSel(), c.title) << c.json;
         EXPECT_EQ(page->DateTimePosition()->GetCurSel(), c.dateTime) << c.json;
         EXPECT_EQ(page->TitleText()->text(), c.text);  // a longer reported text is shown unchanged
@@ -60,7 +60,10 @@ TEST_F(OsdPage, ListsSendAtOnceAndTheTextOnlyWithItsButton) {
     page->ApplyButton()->click();
     EXPECT_EQ(Sent(), QStringList{"root.osd.titletext=Lobby"});
     EXPECT_EQ(Store()["store"].toObject()["osd"].toObject()["titletext"].toString(), "Lobby");
-    EXPECT_EQ(page->Copy().titleText.Str(), "Front door");  // the copy stays what the camera reported
+    EXPECT_EQ(page->Copy().titleText.Str(), "Lobby");  // the copy follows what was sent
+    EXPECT_EQ(page->Copy().title, 0);
+    EXPECT_EQ(page->Copy().dateTime, 1);
+    EXPECT_EQ(page->Copy().dateTimePos, 1);
     EXPECT_TRUE(page->TitleText()->filter);
 }
 
@@ -90,10 +93,13 @@ TEST_F(OsdPage, DefaultComparesTheLastReportAndSendsTheWholeRecord) {
     idle.DefaultButton()->click();  // never filled: nothing
     SetStore(R"({"osd":{"title":"off","titlepos":"left","titletext":"IPCAM","datetime":"off","datetimepos":"left"}})");
     page->SetOsdInfo(Record(), cgi.get());
-    Choose(page->TitlePosition(), 2);  // the user's change is not in the copy
-    Sent();
     page->DefaultButton()->click();
     EXPECT_TRUE(Sent().isEmpty());
+    Choose(page->TitlePosition(), 2);  // the camera now shows the title: "Default" must switch it off
+    Sent();
+    page->DefaultButton()->click();
+    ASSERT_EQ(Sent().size(), 1);
+    EXPECT_EQ(Store()["store"].toObject()["osd"].toObject()["title"].toString(), "off");
 
     SetStore(R"({"osd":{"titletext":"ipcam"}})");  // only the letter case differs
     page->SetOsdInfo(Record(), cgi.get());

@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(VideoPage, FillsFromTheRecordWithTheListsOfTheCamerasCapabilities) {
-    EXPECT_EQ(page->Fill(Record(), nullptr), 0);
+    EXPECT_EQ(page->SetVideoInfo(Record(), nullptr), 0);
     EXPECT_EQ(page->Slider(D::kMainQualityId)->GetPos(), 2);  // still the initial state
     EXPECT_EQ(page->ValueText(D::kMainLevelId), "512K");
 
@@ -181,9 +181,11 @@ TEST_F(VideoPage, ListsSendAtOnceAndSlidersAtTheEndOfAMove) {
     EXPECT_EQ(video["seltcpudp"].toString(), "1+1");
     EXPECT_EQ(page->Copy().jpegBps, 14);
 
-    CVideoDlg idle;  // no command object: labels follow, nothing goes out
+    CVideoDlg idle;  // never filled: its controls are disabled, nothing moves, nothing goes out
+    EXPECT_FALSE(idle.Slider(D::kMainLevelId)->isEnabled());
+    EXPECT_FALSE(idle.List(D::kMainModeId)->isEnabled());
     Press(idle.Slider(D::kMainLevelId), Qt::Key_Right, 5);
-    EXPECT_EQ(idle.ValueText(D::kMainLevelId), "5M");
+    EXPECT_EQ(idle.ValueText(D::kMainLevelId), "512K");
     Choose(idle.List(D::kMainModeId), 0);
     idle.DefaultButton()->click();
     EXPECT_TRUE(Sent().isEmpty());

@@ -122,6 +122,35 @@ TEST(NRSliderCtrl, ChannelAndThumbCells) {
     EXPECT_EQ(channelCells, 0);
 }
 
+// Ticks: one every `frequency` from the minimum and single ones, the ends always counted. A fixed thumb
+// length sets the thumb's size across the channel, which stays centred under the drawn thumb cell.
+TEST(NRSliderCtrl, TicksAndThumbLength) {
+    QWidget host;
+    CNRSliderCtrl s(&host, 1);
+    s.resize(110, 30);
+    s.SetRange(0, 20);
+    EXPECT_EQ(s.GetNumTics(), 2);
+    s.SetTicFreq(5);
+    EXPECT_TRUE(s.SetTic(7));
+    EXPECT_TRUE(s.SetTic(10));  // already one of the frequency's
+    EXPECT_TRUE(s.SetTic(20));  // an end
+    EXPECT_FALSE(s.SetTic(21));
+    EXPECT_EQ(s.GetTicPositions(), (std::vector<int>{5, 7, 10, 15}));
+    EXPECT_EQ(s.GetNumTics(), 6);
+    s.ClearTics();
+    s.SetTicFreq(0);
+    EXPECT_EQ(s.GetNumTics(), 2);
+
+    const Rect wide = s.GetThumbRect();
+    EXPECT_EQ(wide.Height(), 21);
+    s.SetThumbLength(20);
+    const Rect t = s.GetThumbRect(), rc = s.GetChannelRect();
+    EXPECT_EQ(t.Height(), 20);
+    EXPECT_EQ(t.top, 5);
+    EXPECT_EQ(rc.top, t.top + 6);
+    EXPECT_EQ(CellAt(Grab(&s), t.left + 5, t.top + 3), std::pair(241, 1));
+}
+
 TEST(NRSpinCtrl, CellsStepsAndRepeat) {
     testskin::RecordingParent parent;
     CNRSpinCtrl spin(&parent, 1280);

@@ -164,7 +164,7 @@ TEST_F(WorkAreaTest, PageSlotsRequestAndFill) {
         EXPECT_FALSE(work->Page(c.slot)->isHidden());
         EXPECT_FALSE(IsWaiting(work.get()));
     }
-    EXPECT_EQ(fills[PageSlot::Video].video.mainFps, 25);
+    EXPECT_EQ(fills[PageSlot::Video].video.mainFps, 2);
     EXPECT_EQ(fills[PageSlot::Advance].alarmIo.support, 1);
     // Filled when camera and audio are in, and again for the alarmio reply (which the command object
     // posts twice).
@@ -250,7 +250,7 @@ TEST_F(WorkAreaTest, FillWaitsForAllGroups) {
     EXPECT_EQ(fills[PageSlot::CameraImage].Count("SetCameraInfo"), filled + 1);
     g_SubStreamMode = subStreamMode;
     Drain();
-    EXPECT_EQ(fills[PageSlot::CameraImage].video.mainFps, 25);  // the camera's own reply came last
+    EXPECT_EQ(fills[PageSlot::CameraImage].video.mainFps, 2);  // the camera's own reply came last
 }
 
 TEST_F(WorkAreaTest, PlaybackWithoutCardSaysSo) {

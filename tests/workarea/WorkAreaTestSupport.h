@@ -55,11 +55,11 @@ class FakePage : public CEmptyPage,
                  public IPlaybackListPage, public IPlaybackPage {
 public:
     FakePage(QWidget* parent, FillLog* log) : CEmptyPage(parent, "fake"), log_(log) {}
-    void SetVideoInfo(VideoInfo v, CCgiCommand* c) override { Note("SetVideoInfo", c), log_->video = v; }
-    void SetOsdInfo(OsdInfo, CCgiCommand* c) override { Note("SetOsdInfo", c); }
-    void SetLightInfo(CameraInfo v, CCgiCommand* c) override { Note("SetLightInfo", c), log_->camera = v; }
-    void SetCameraInfo(VideoInfo v, CameraInfo k, CCgiCommand* c) override {
-        Note("SetCameraInfo", c), log_->video = v, log_->camera = k;
+    int SetVideoInfo(VideoInfo v, CCgiCommand* c) override { return Note("SetVideoInfo", c), log_->video = v, 1; }
+    int SetOsdInfo(OsdInfo, CCgiCommand* c) override { return Note("SetOsdInfo", c), 1; }
+    int SetLightInfo(CameraInfo v, CCgiCommand* c) override { return Note("SetLightInfo", c), log_->camera = v, 1; }
+    int SetCameraInfo(VideoInfo v, CameraInfo k, CCgiCommand* c) override {
+        return Note("SetCameraInfo", c), log_->video = v, log_->camera = k, 1;
     }
     void SetAdvanceInfo(const CameraInfo& k, const AudioInfo& a, const AlarmIoInfo& io, CCgiCommand* c) override {
         Note("SetAdvanceInfo", c), log_->camera = k, log_->audio = a, log_->alarmIo = io;
