@@ -163,14 +163,16 @@ void PlaybackDlg::PrepareDownloader() {
     downloader_->Refresh();
 }
 
-void PlaybackDlg::StartDownload(const QString& name, int mode) {
+void PlaybackDlg::StartDownload(const QString& name, int mode, int type) {
     PrepareDownloader();
+    // The folder of the type the recording was listed under, whatever the list type is now.
+    downloader_->SetBasePath(SdFileDownloader::BasePathFor(static_cast<uint32_t>(type)));
     downloader_->SetHost(host_);
     downloader_->SetPort(static_cast<uint32_t>(port_));
     downloader_->Start(name, mode);
 }
 
-int PlaybackDlg::RequestAviFile(const QString& name, int mode) {
+int PlaybackDlg::RequestAviFile(const QString& name, int mode, int type) {
     if (!initialised_) return 1;
     if (mode == 0) SetButtons(false);
     StopPlayback();
@@ -183,7 +185,7 @@ int PlaybackDlg::RequestAviFile(const QString& name, int mode) {
     LoadLangString(text, 2229);
     wait.SetMessage(text, true);
     waitDlg_ = &wait;
-    StartDownload(name, mode);
+    StartDownload(name, mode, type);
     const int result = wait.DoModal();
     waitDlg_ = nullptr;
     PrepareDownloader();
