@@ -180,14 +180,13 @@ int PlaybackDlg::RequestAviFile(const QString& name, int mode, int type) {
         std::lock_guard<std::mutex> lock(readerMutex_);
         reader_->Close();
     }
-    CWaitDlg wait(this);
     QString text;
     LoadLangString(text, 2229);
-    wait.SetMessage(text, true);
-    waitDlg_ = &wait;
-    StartDownload(name, mode, type);
-    const int result = wait.DoModal();
-    waitDlg_ = nullptr;
+    const int result = CWaitDlg::RunFor(this, text, true, &waitDlg_, [&] {
+        StartDownload(name, mode, type);
+        return true;
+    });
+    if (result == CWaitDlg::kOwnerGone) return 1;  // the page went during the download
     PrepareDownloader();
     downloader_->Cancel(result == IDOK ? 0 : 1);
     return 1;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <ctime>
 
 #include "cgi/CapabilityGlobals.h"
@@ -286,9 +287,12 @@ void PlaybackListDlg::OnCommand(int id) {
     if (!item) return;
     const QString text = item->name;
     const int type = item->type;
+    // The play or save request waits for its download; the page may go meanwhile.
+    QPointer<PlaybackListDlg> alive(this);
     if (id == kPlayCommand) {
         const int row = selectedRow_;
         if (handler_) handler_->RequestAviFile(text, 0, type);
+        if (!alive) return;
         list_->markedRow = row;
         list_->RedrawItems();
     } else if (id == kSaveCommand) {

@@ -217,14 +217,11 @@ void CUpdateDlg::OnApply() {
     updating_ = true;
     PostToParent(WM_WORKAREA_LOCK, kWorkAreaLock);
 
-    CWaitDlg wait(this);
     QString text;
     LoadLangString(text, 2241);
-    wait.SetMessage(text, true);
-    uploadWait_ = &wait;
     // The uploader's final report may already have come in (it is posted, but a refusal is quick).
-    if (updating_) wait.DoModal();
-    uploadWait_ = nullptr;
+    // A page destroyed during the wait takes the dialog along and is not touched again.
+    CWaitDlg::RunFor(this, text, true, &uploadWait_, [this] { return updating_; });
 }
 
 void CUpdateDlg::OnUpdateProgress(uintptr_t sender, const UpdateProgress* record) {
@@ -275,11 +272,7 @@ void CUpdateDlg::StartCountdown() {
     KillTimer(kCountdownTimer);
     count_ = 0;
     timerRunning_ = SetTimer(kCountdownTimer, 1000);
-    CWaitDlg wait(this);
-    wait.SetMessage(CountdownText(kCountdownSeconds), true);
-    countdownWait_ = &wait;
-    wait.DoModal();
-    countdownWait_ = nullptr;
+    CWaitDlg::RunFor(this, CountdownText(kCountdownSeconds), true, &countdownWait_);
 }
 
 void CUpdateDlg::OnCountdownTick() {

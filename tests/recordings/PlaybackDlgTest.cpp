@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "cgi/CapabilityGlobals.h"
 #include "common/WindowMessages.h"
@@ -20,6 +21,7 @@
 #include "support/CamSim.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
+#include "ui/WaitDlg.h"
 
 using testsupport::CamSim;
 
@@ -236,6 +238,22 @@ TEST_F(PlaybackDlgTest, SaveFromTheListAndFromThePlayingPage) {
     EXPECT_FALSE(page_->Running());
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(ReadAll(dialog.chosen), original);
+}
+
+TEST_F(PlaybackDlgTest, PageDestroyedDuringItsDownload) {
+    // The camera stalls mid-file; meanwhile the page goes (its work area is torn down).
+    ASSERT_EQ(sim_->Control("/_camsim/sd_fault", R"({"fault": "stall", "bytes": 1000, "ms": 20000})"), "ok");
+    PlaybackDlg* page = page_;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (page_ && page_->WaitDialog() && page_->WaitDialog()->isVisible()) {
+            delete page_;
+            page_ = nullptr;
+        }
+    });
+    killer.start(5);
+    EXPECT_EQ(page->RequestAviFile(kClip, 0, 1), 1);
+    EXPECT_EQ(page_, nullptr);
 }
 
 TEST_F(PlaybackDlgTest, FailuresSayWhatWentWrong) {

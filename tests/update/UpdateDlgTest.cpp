@@ -220,6 +220,33 @@ TEST_F(UpdateDlgTest, RejectedPackageCanBeAppliedAgainOrLeft) {
     EXPECT_EQ(Updates().size(), 2);
 }
 
+TEST_F(UpdateDlgTest, PageDestroyedDuringItsWaits) {
+    platform::SetTimerScale(0.01);
+    for (const bool countdown : {false, true}) {
+        SCOPED_TRACE(countdown ? "countdown" : "upload");
+        if (!page_) {
+            page_ = new CUpdateDlg(&area_);
+            page_->BeginSession(cgi.get());
+        }
+        if (!countdown) {
+            // A camera that stays silent after the package: the upload's wait lasts.
+            ASSERT_EQ(sim.Control("/_camsim/update_fault", R"({"fault": "silent", "ms": 20000})"), "ok");
+        }
+        chosen_ = WritePackage(MakePackage("app.bin", QByteArray(4000, 'z')));
+        Click(CUpdateDlg::kFileId);
+        CUpdateDlg* page = page_;
+        Sampler killer([&] {
+            CWaitDlg* w = !page_ ? nullptr : countdown ? page_->CountdownDialog() : page_->UploadWaitDialog();
+            if (w && w->isVisible()) {
+                delete page_;
+                page_ = nullptr;
+            }
+        });
+        page->OnApply();  // returns when the page has gone (the countdown starts queued, after it)
+        ASSERT_TRUE(platform::PumpUntil([&] { return page_ == nullptr; }, 30000));
+    }
+}
+
 TEST_F(UpdateDlgTest, FailedUploadFactoryDefaultAndRecovery) {
     // A package with no entry: the uploader fails at once.
     chosen_ = WritePackage(QByteArray(int(kUpdateHeaderSize * kUpdateSlots), '\0'));
