@@ -203,13 +203,18 @@ void PlaybackListDlg::SetFileList(QStringList files, CCgiCommand* command) {
     list_->DeleteAllItems();
     recordings_.Clear();
     command_ = command;
+    // The names are of the type that was asked for; each row keeps it, so that Play, Save and Delete
+    // act on the folder the name came from. A list of the other type than the one chosen now (the
+    // camera's schedule reply may have changed it meanwhile) is not shown: the chosen type's is asked for.
+    const int type = command ? command->FileListType() : (g_PlayMode != 0 ? 1 : 0);
+    if (type != (g_PlayMode != 0 ? 1 : 0)) {
+        OnRefresh();
+        return;
+    }
     if (files.isEmpty()) {
         MessageBoxById(2025, MB_ICONEXCLAMATION, this);
         return;
     }
-    // The list answers the request made for the type chosen then; each row keeps that type, so that
-    // Play, Save and Delete act on the folder the name came from.
-    const int type = g_PlayMode != 0 ? 1 : 0;
     for (const QString& name : files)
         if (FileNameListItem::IsRecordingFileName(name)) recordings_.Add(name, type);
     recordings_.Sort();

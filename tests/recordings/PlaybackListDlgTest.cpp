@@ -291,11 +291,20 @@ TEST_F(PlaybackListTest, TypeChoiceEnableAndRefresh) {
     EXPECT_TRUE(page_->List()->isEnabled());
     EXPECT_TRUE(platform::GetDlgItem(page_, PlaybackListDlg::kSearchId)->isEnabled());
 
+    // A list asked for before the type changed (by a schedule reply of the camera) is not shown: the
+    // chosen type's list is asked for instead.
+    g_PlayMode = 1;
+    const QStringList events = CameraList();
+    g_PlayMode = 0;
+    page_->SetFileList(events, cgi.get());
+    EXPECT_EQ(page_->List()->GetItemCount(), 0);
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 3; }, 5000));
+
     static_cast<CNRBitmapButton2*>(platform::GetDlgItem(page_, PlaybackListDlg::kRefreshId))->click();
     EXPECT_EQ(page_->List()->GetItemCount(), 0);
     EXPECT_TRUE(page_->Recordings().All().empty());
-    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 3; }, 5000));
-    EXPECT_EQ(area_.messages, std::vector<uint32_t>(3, WM_PLAYBACK_LIST_REFRESH));
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 4; }, 5000));
+    EXPECT_EQ(area_.messages, std::vector<uint32_t>(4, WM_PLAYBACK_LIST_REFRESH));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The real Playback-mode pages in the work area: the recording list is handed the playback page's
 // handler, filled from the camera's file list when the mode is entered, and its Refresh asks again.
+#include "cgi/CapabilityGlobals.h"
 #include "recordings/PlaybackDlg.h"
 #include "recordings/PlaybackListDlg.h"
 #include "ui/NRBitmapButton.h"
+#include "ui/NRComboBox.h"
 #include "ui/NRListCtrl.h"
 #include "ui/NRTabCtrl.h"
 #include "workarea/WorkAreaTestSupport.h"
@@ -39,6 +41,30 @@ TEST_F(WorkAreaPlaybackTest, PagesAreWiredAndFilled) {
     EXPECT_EQ(list->List()->GetItemCount(), 0);
     EXPECT_EQ(Settle(1), QStringList({"file"}));
     ASSERT_TRUE(platform::PumpUntil([&] { return list->List()->GetItemCount() == 2; }, 10000));
+}
+
+TEST_F(WorkAreaPlaybackTest, ListsTheTypeTheCameraRecords) {
+    // The camera records continuously; the list type still says event (chosen on an earlier visit)
+    // when the mode is entered.
+    ASSERT_EQ(sim.Control("/_camsim/cgi/set", R"({"store": {"schedule": {"playmode": "0"}}})"), "ok");
+    realPages = {PageSlot::PlaybackList, PageSlot::Playback};
+    Create(kGroupAdministrator);
+    auto* list = dynamic_cast<PlaybackListDlg*>(work->Page(PageSlot::PlaybackList));
+    ASSERT_NE(list, nullptr);
+    work->Start();
+    Settle(5);
+    g_PlayMode = 1;
+    work->TabBar()->selected = kModePlayback;
+    Mark();
+    Command(WorkAreaDialog::kIdTab);
+    // The camera's schedule reply sets the type before the list is asked for: the continuous list,
+    // whose rows act on the continuous recordings.
+    EXPECT_EQ(Settle(3), QStringList({"schedulestatus", "cmd", "file_continue"}));
+    ASSERT_TRUE(platform::PumpUntil([&] { return list->List()->GetItemCount() == 1; }, 10000));
+    EXPECT_EQ(list->List()->GetItemText(0, 0), "20140102-080000.avi");
+    EXPECT_EQ(list->Combo(PlaybackListDlg::kTypeId)->GetCurSel(), 0);
+    EXPECT_EQ(list->Recordings().All().front()->type, 0);
+    g_PlayMode = 1;
 }
 
 }  // namespace
