@@ -78,12 +78,7 @@ def _serve(req):
             conn.sendall(_head(200, "OK", len(body)) + body[: int(fault.get("bytes", 0))])
         elif kind == "stall":
             conn.sendall(_head(200, "OK", len(body)) + body[: int(fault.get("bytes", 0))])
-            conn.settimeout(int(fault.get("ms", 10000)) / 1000.0)
-            try:
-                while conn.recv(4096):
-                    pass
-            except OSError:
-                pass
+            http_part.hold_until_client_goes(conn, int(fault.get("ms", 10000)))
         elif kind == "nolength":
             conn.sendall(_head(200, "OK", None) + body)
         elif kind == "status":

@@ -187,12 +187,7 @@ def _upload(req):
     if limit is not None:
         return None  # the connection just closes
     if silent:
-        req.conn.settimeout(int(fault.get("ms", 30000)) / 1000.0)
-        try:
-            while req.conn.recv(4096):
-                pass
-        except OSError:
-            pass
+        http_part.hold_until_client_goes(req.conn, int(fault.get("ms", 30000)))
         return None
     if rec["accepted"]:
         return http_part.Response("OK", 200, "OK")

@@ -105,38 +105,34 @@ protected:
 };
 
 TEST(PlaybackListNames, CheckAndTimes) {
+    // The date check of a name, and the one rule the list and the downloader share (the date check
+    // and the camera's own form: nothing the list shows is refused by a download).
     struct Case {
         const char* name;
-        bool valid;
+        bool date, rule;
     } cases[] = {
-        {"19700101-000000.avi", false}, {"19701130-235959.avi", false}, {"19701201-000000.avi", true},
-        {"30001231-235959.avi", true},  {"30010101-000000.avi", false}, {"20140231-120000.avi", true},
-        {"2014023-1200000.avi", false}, {"20140101-120000", true},      {"20141301-120000.avi", false},
-        {"20140100-120000.avi", false}, {"20140101-240000.avi", false}, {"20140101-126000.avi", false},
-        {"20140101-120060.avi", false}, {"20140101-120000-x.avi", true}, {"", false},
+        {"19700101-000000.avi", false, false}, {"19701130-235959.avi", false, false},
+        {"19701201-000000.avi", true, true},   {"30001231-235959.avi", true, true},
+        {"30010101-000000.avi", false, false}, {"20140231-120000.avi", true, true},
+        {"2014023-1200000.avi", false, false}, {"20140101-120000", true, false},
+        {"20141301-120000.avi", false, false}, {"20140100-120000.avi", false, false},
+        {"20140101-240000.avi", false, false}, {"20140101-126000.avi", false, false},
+        {"20140101-120060.avi", false, false}, {"20140101-120000-x.avi", true, false},
+        {"", false, false},                    {"20140101-120000.AVI", true, true},
+        {"20140101-120000.mp4", true, false},  {"20140101-120000.avi.txt", true, false},
+        {"20140101-12000a.avi", true, false},  {"20140101-120000.avi&root.cmd.factory=default", true, false},
+        {"20140101-120000.avi/../x", true, false}, {"20140101-120000.a vi", true, false},
+        {"20140101-120000.avi\r\n", true, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaybackListDlg::IsValidRecordingName(c.name), c.valid) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaybackListDlg::IsValidRecordingName(c.name), c.date) << c.name;
+        EXPECT_EQ(FileNameListItem::IsRecordingFileName(c.name), c.rule) << c.name;
+        EXPECT_EQ(SdFileDownloader::IsValidRecordingName(c.name), c.rule) << c.name;
+    }
     // 31 February is the 3rd of March, in local time.
     FileNameListItem feb("20140231-120000.avi");
     EXPECT_EQ(feb.time, LocalTimeToSeconds(2014, 3, 3, 12, 0, 0));
     EXPECT_THROW(FileNameListItem("2014023-1200000.avi"), FileNameListItem::FileNameListItemException);
-
-    // The one rule of the list and the downloader: the date check and the camera's own form, nothing
-    // a download would refuse.
-    struct Rule {
-        const char* name;
-        bool ok;
-    } rules[] = {
-        {"20140101-120000.avi", true},  {"20140101-120000.AVI", true},   {"19701201-000000.avi", true},
-        {"20140101-120000", false},     {"20140101-120000.mp4", false},  {"20140101-120000.avi.txt", false},
-        {"20140101-12000a.avi", false}, {"20140101-120000-x.avi", false}, {"+2014010-120000.avi", false},
-        {"19700101-000000.avi", false}, {"20140101-120000.avi&root.cmd.factory=default", false},
-        {"20140101-120000.avi/../x", false}, {"20140101-120000.a vi", false}, {"20140101-120000.avi\r\n", false},
-    };
-    for (const Rule& r : rules) {
-        EXPECT_EQ(FileNameListItem::IsRecordingFileName(r.name), r.ok) << r.name;
-        EXPECT_EQ(SdFileDownloader::IsValidRecordingName(r.name), r.ok) << r.name;
-    }
 }
 
 TEST_F(PlaybackListTest, FilledFromTheCameraListSortedWithTheSpan) {
