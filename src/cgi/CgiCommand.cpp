@@ -267,7 +267,10 @@ void CCgiCommand::GetSystemTimeList() { SendList("systemtimestatus"); }
 void CCgiCommand::GetPrivacyList() { SendList("privacystatus"); }
 void CCgiCommand::GetInfoList() { SendList("info"); }
 void CCgiCommand::GetCmdList() { SendList("cmd"); }
-void CCgiCommand::GetFileList() { SendList(g_PlayMode != 0 ? "file" : "file_continue"); }
+void CCgiCommand::GetFileList() {
+    fileListType_ = g_PlayMode != 0 ? 1 : 0;
+    SendList(fileListType_ ? "file" : "file_continue");
+}
 void CCgiCommand::GetSysLogList() { SendList("syslog"); }
 void CCgiCommand::GetAccLogList() { SendList("acclog"); }
 void CCgiCommand::GetPtzList() { SendList("ptz"); }

@@ -101,6 +101,7 @@ public:
     void GetPrivacyList();
     void GetInfoList();
     void GetCmdList();
+    // The list of the recording type g_PlayMode names now (FileListType() remembers which).
     void GetFileList();
     void GetSysLogList();
     void GetAccLogList();
@@ -232,6 +233,9 @@ public:
     const PtzInfo& Ptz() const { return ptz_; }
     const AlarmIoInfo& AlarmIo() const { return alarmIo_; }
     const QStringList& FileList() const { return fileList_; }
+    // The type of the last file list requested: 1 event, 0 continuous. A file-list reply does not say
+    // which type it lists; it answers the last request unless another was made while it travelled.
+    int FileListType() const { return fileListType_; }
     const QStringList& SysLogList() const { return sysLogList_; }
     const QStringList& AccLogList() const { return accLogList_; }
 
@@ -330,6 +334,7 @@ private:
     PtzInfo ptz_;
     AlarmIoInfo alarmIo_{};
     QStringList fileList_;
+    int fileListType_ = 1;
     QStringList sysLogList_;
     QStringList accLogList_;
 };

@@ -43,7 +43,8 @@ constexpr uint32_t WM_AVI_DOWNLOAD_DONE = WM_USER + 305;
 constexpr uint32_t WM_AVI_PLAY_END = WM_USER + 306;
 // DispWnd when talk-back has ended -> WorkAreaDialog; wParam: new microphone-button state (0).
 constexpr uint32_t WM_MIC_STATE = WM_USER + 308;
-// Network page, firmware update page -> WorkAreaDialog; wParam 1. Nothing lifts the lock.
+// Network page, firmware update page -> WorkAreaDialog; wParam kWorkAreaLock or kWorkAreaLockLeaveOnly.
+// Nothing lifts the lock but a new start of the work area.
 constexpr uint32_t WM_WORKAREA_LOCK = WM_USER + 309;
 // Firmware update page after its restart countdown -> WorkAreaDialog. wParam 0, lParam 0.
 constexpr uint32_t WM_UPDATE_FINISHED = WM_USER + 310;
@@ -53,6 +54,11 @@ constexpr uint32_t WM_SECOND_STREAM_CHANGED = WM_USER + 320;
 constexpr uint32_t WM_LOGIN_RESULT = WM_USER + 321;
 // CNRUpdater -> CUpdateDlg; wParam: borrowed uploader pointer; payload: UpdateProgress.
 constexpr uint32_t WM_UPDATE_PROGRESS = WM_USER + 400;
+
+// WM_WORKAREA_LOCK's wParam: no navigation and no keep-alive; or, once the camera session has ended
+// (a failed firmware upload after the sign-out), still locked but Log Out leaves the work area.
+constexpr uintptr_t kWorkAreaLock = 1;
+constexpr uintptr_t kWorkAreaLockLeaveOnly = 2;
 
 // WM_TALK_STATUS codes.
 constexpr uintptr_t kTalkConnected = 0;
@@ -65,9 +71,6 @@ constexpr uintptr_t kTalkWaveInFailed = 512;
 constexpr uintptr_t kStreamNotice = 3;      // ignored
 constexpr uintptr_t kStreamLost = 4;        // opening failed or the stream ended: reconnect after a pause
 constexpr uintptr_t kStreamReconnect = 14;  // reconnect at once
-
-// WM_WORKAREA_LOCK wParam: lock the work area (other values are ignored).
-constexpr uintptr_t kWorkAreaLock = 1;
 
 // WM_COMMAND ids that cross classes.
 constexpr int kCmdDigitalZoomButton = 1004;

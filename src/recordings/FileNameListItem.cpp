@@ -1,9 +1,10 @@
 #include "recordings/FileNameListItem.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <ctime>
 
-FileNameListItem::FileNameListItem(const QString& n) : name(n) {
+FileNameListItem::FileNameListItem(const QString& n, int t) : name(n), type(t) {
     const QString base = n.section(QLatin1Char('.'), 0, 0);
     const QString date = base.section(QLatin1Char('-'), 0, 0);
     const QString clock = base.section(QLatin1Char('-'), 1, 1);
@@ -13,21 +14,41 @@ FileNameListItem::FileNameListItem(const QString& n) : name(n) {
                               LeadingNumber(clock.mid(4, 2)));
 }
 
-bool RecordingList::Add(const QString& name) {
+bool FileNameListItem::IsValidName(const QString& name) {
+    const QString base = name.section(QLatin1Char('.'), 0, 0);
+    const QString date = base.section(QLatin1Char('-'), 0, 0);
+    const QString clock = base.section(QLatin1Char('-'), 1, 1);
+    if (date.size() != 8 || clock.size() != 6) return false;
+    const int year = LeadingNumber(date.left(4)), month = LeadingNumber(date.mid(4, 2)),
+              day = LeadingNumber(date.mid(6, 2));
+    const int hour = LeadingNumber(clock.left(2)), minute = LeadingNumber(clock.mid(2, 2)),
+              second = LeadingNumber(clock.mid(4, 2));
+    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    return year != 1970 || month == 12;
+}
+
+bool FileNameListItem::IsRecordingFileName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8}-[0-9]{6}\\.avi$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch() && IsValidName(name);
+}
+
+bool RecordingList::Add(const QString& name, int type) {
     try {
-        all_.push_back(std::make_unique<FileNameListItem>(name));
+        all_.push_back(std::make_unique<FileNameListItem>(name, type));
         return true;
     } catch (const FileNameListItem::FileNameListItemException&) {
         return false;
     }
 }
 
-bool RecordingList::Remove(const QString& name) {
-    auto it = std::find_if(all_.begin(), all_.end(), [&](const auto& p) { return p->name == name; });
-    if (it == all_.end()) return false;
-    shown_.erase(std::remove(shown_.begin(), shown_.end(), it->get()), shown_.end());
-    all_.erase(it);
-    return true;
+int RecordingList::Remove(const QString& name, int type) {
+    auto gone = [&](const FileNameListItem* p) { return p->name == name && p->type == type; };
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), gone), shown_.end());
+    const auto before = all_.size();
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [&](const auto& p) { return gone(p.get()); }), all_.end());
+    return static_cast<int>(before - all_.size());
 }
 
 void RecordingList::Clear() {

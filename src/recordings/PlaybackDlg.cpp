@@ -163,14 +163,16 @@ void PlaybackDlg::PrepareDownloader() {
     downloader_->Refresh();
 }
 
-void PlaybackDlg::StartDownload(const QString& name, int mode) {
+void PlaybackDlg::StartDownload(const QString& name, int mode, int type) {
     PrepareDownloader();
+    // The folder of the type the recording was listed under, whatever the list type is now.
+    downloader_->SetBasePath(SdFileDownloader::BasePathFor(static_cast<uint32_t>(type)));
     downloader_->SetHost(host_);
     downloader_->SetPort(static_cast<uint32_t>(port_));
     downloader_->Start(name, mode);
 }
 
-int PlaybackDlg::RequestAviFile(const QString& name, int mode) {
+int PlaybackDlg::RequestAviFile(const QString& name, int mode, int type) {
     if (!initialised_) return 1;
     if (mode == 0) SetButtons(false);
     StopPlayback();
@@ -178,14 +180,13 @@ int PlaybackDlg::RequestAviFile(const QString& name, int mode) {
         std::lock_guard<std::mutex> lock(readerMutex_);
         reader_->Close();
     }
-    CWaitDlg wait(this);
     QString text;
     LoadLangString(text, 2229);
-    wait.SetMessage(text, true);
-    waitDlg_ = &wait;
-    StartDownload(name, mode);
-    const int result = wait.DoModal();
-    waitDlg_ = nullptr;
+    const int result = CWaitDlg::RunFor(this, text, true, &waitDlg_, [&] {
+        StartDownload(name, mode, type);
+        return true;
+    });
+    if (result == CWaitDlg::kOwnerGone) return 1;  // the page went during the download
     PrepareDownloader();
     downloader_->Cancel(result == IDOK ? 0 : 1);
     return 1;

@@ -34,8 +34,9 @@ public:
     explicit PlaybackDlg(QWidget* parent = nullptr);
     ~PlaybackDlg() override;
 
-    // IAviPlaybackHandler: mode 0 play, 1 save. Returns once the download has ended.
-    int RequestAviFile(const QString& name, int mode) override;
+    // IAviPlaybackHandler: mode 0 play, 1 save; type 1 event, 0 continuous. Returns once the download
+    // has ended.
+    int RequestAviFile(const QString& name, int mode, int type) override;
     // IPlaybackPage
     void SetCameraAddress(const QString& host, int port) override;
     IAviPlaybackHandler* PlaybackHandler() override { return this; }
@@ -74,7 +75,7 @@ protected:
 private:
     void OnDownloadDone(SdDownloadResult* result);
     void OnPlayEnd();
-    void StartDownload(const QString& name, int mode);
+    void StartDownload(const QString& name, int mode, int type);
     void PrepareDownloader();
     void Pause();
     void SetButtons(bool enabled);

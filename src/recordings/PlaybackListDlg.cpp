@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <ctime>
 
 #include "cgi/CapabilityGlobals.h"
@@ -41,30 +42,7 @@ PlaybackListDlg::PlaybackListDlg(QWidget* parent) : Dialog(parent) {
 
 PlaybackListDlg::~PlaybackListDlg() = default;
 
-bool PlaybackListDlg::IsValidRecordingName(const QString& name) {
-    const QString base = name.section(QLatin1Char('.'), 0, 0);
-    const QString date = base.section(QLatin1Char('-'), 0, 0);
-    const QString clock = base.section(QLatin1Char('-'), 1, 1);
-    if (date.size() != 8 || clock.size() != 6) return false;
-    const int year = LeadingNumber(date.left(4)), month = LeadingNumber(date.mid(4, 2)),
-              day = LeadingNumber(date.mid(6, 2));
-    const int hour = LeadingNumber(clock.left(2)), minute = LeadingNumber(clock.mid(2, 2)),
-              second = LeadingNumber(clock.mid(4, 2));
-    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-    if (hour > 23 || minute > 59 || second > 59) return false;
-    return year != 1970 || month == 12;
-}
-
-bool PlaybackListDlg::HasRecordingNameCharacters(const QString& name) {
-    if (name.isEmpty() || name.size() > 64) return false;
-    for (QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' ||
-                        u == '_' || u == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
+bool PlaybackListDlg::IsValidRecordingName(const QString& name) { return FileNameListItem::IsValidName(name); }
 
 bool PlaybackListDlg::OnInitDialog() {
     LoadSkinResources();
@@ -225,12 +203,20 @@ void PlaybackListDlg::SetFileList(QStringList files, CCgiCommand* command) {
     list_->DeleteAllItems();
     recordings_.Clear();
     command_ = command;
+    // The names are of the type that was asked for; each row keeps it, so that Play, Save and Delete
+    // act on the folder the name came from. A list of the other type than the one chosen now (the
+    // camera's schedule reply may have changed it meanwhile) is not shown: the chosen type's is asked for.
+    const int type = command ? command->FileListType() : (g_PlayMode != 0 ? 1 : 0);
+    if (type != (g_PlayMode != 0 ? 1 : 0)) {
+        OnRefresh();
+        return;
+    }
     if (files.isEmpty()) {
         MessageBoxById(2025, MB_ICONEXCLAMATION, this);
         return;
     }
     for (const QString& name : files)
-        if (IsValidRecordingName(name) && HasRecordingNameCharacters(name)) recordings_.Add(name);
+        if (FileNameListItem::IsRecordingFileName(name)) recordings_.Add(name, type);
     recordings_.Sort();
     const auto& all = recordings_.All();
     if (all.empty()) {
@@ -248,9 +234,13 @@ void PlaybackListDlg::SetFileList(QStringList files, CCgiCommand* command) {
 
 void PlaybackListDlg::RefillList(int64_t start, int64_t end) {
     list_->markedRow = -1;
+    recordings_.Filter(start, end);
+    FillRows();
+}
+
+void PlaybackListDlg::FillRows() {
     list_->DeleteAllItems();
     selectedRow_ = -1;
-    recordings_.Filter(start, end);
     int row = 0;
     for (const FileNameListItem* item : recordings_.Shown()) {
         list_->InsertItem(row, item->name);
@@ -280,6 +270,8 @@ void PlaybackListDlg::OnTypeChange() {
     if (sel < 0) return;
     g_PlayMode = static_cast<uint32_t>(sel);
     if (command_) command_->SetSchedulePlayMode(0);
+    // The names on screen belong to the other type: the list of the new one replaces them.
+    OnRefresh();
 }
 
 void PlaybackListDlg::OnRefresh() {
@@ -290,33 +282,44 @@ void PlaybackListDlg::OnRefresh() {
     if (WindowBase* area = ParentWindow(this)) PostMessage(area->Handle(), WM_PLAYBACK_LIST_REFRESH, 0, 0);
 }
 
-QString PlaybackListDlg::SelectedText() const {
-    if (selectedRow_ < 0 || selectedRow_ >= list_->GetItemCount()) return {};
-    return list_->GetItemText(selectedRow_, 0);
+const FileNameListItem* PlaybackListDlg::SelectedItem() const {
+    if (selectedRow_ < 0 || selectedRow_ >= list_->GetItemCount()) return nullptr;
+    return reinterpret_cast<const FileNameListItem*>(list_->GetItemData(selectedRow_));
 }
 
 void PlaybackListDlg::OnCommand(int id) {
-    const QString text = SelectedText();
-    if (text.isEmpty()) return;
+    const FileNameListItem* item = SelectedItem();
+    if (!item) return;
+    const QString text = item->name;
+    const int type = item->type;
+    // The play or save request waits for its download; the page may go meanwhile.
+    QPointer<PlaybackListDlg> alive(this);
     if (id == kPlayCommand) {
         const int row = selectedRow_;
-        if (handler_) handler_->RequestAviFile(text, 0);
+        if (handler_) handler_->RequestAviFile(text, 0, type);
+        if (!alive) return;
         list_->markedRow = row;
         list_->RedrawItems();
     } else if (id == kSaveCommand) {
-        if (handler_) handler_->RequestAviFile(text, 1);
+        if (handler_) handler_->RequestAviFile(text, 1, type);
     } else if (id == kDeleteCommand) {
         QString question;
         LoadLangString(question, 2232);
         question.replace(QLatin1String("%s"), text);
         if (ShowMessageBox(this, question, MB_YESNO | MB_ICONEXCLAMATION) != IDYES || !command_) return;
-        const int row = selectedRow_;
-        if (list_->markedRow == row) list_->markedRow = -1;
-        else if (list_->markedRow > row) --list_->markedRow;
-        list_->DeleteItem(row);
-        recordings_.Remove(text);
-        selectedRow_ = -1;
-        if (g_PlayMode != 0)
+        // The mark follows its recording; every row and item of the deleted one goes.
+        const int marked = list_->markedRow;
+        const FileNameListItem* markedItem =
+            marked >= 0 && marked < list_->GetItemCount()
+                ? reinterpret_cast<const FileNameListItem*>(list_->GetItemData(marked))
+                : nullptr;
+        const bool markedGoes = markedItem && markedItem->name == text && markedItem->type == type;
+        recordings_.Remove(text, type);  // frees `item`
+        FillRows();
+        list_->markedRow = -1;
+        for (int r = 0; markedItem && !markedGoes && r < list_->GetItemCount(); ++r)
+            if (reinterpret_cast<const FileNameListItem*>(list_->GetItemData(r)) == markedItem) list_->markedRow = r;
+        if (type != 0)
             command_->DeleteEventFile(text);
         else
             command_->DeleteContinueFile(text);

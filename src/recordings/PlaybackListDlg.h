@@ -37,10 +37,9 @@ public:
     IAviPlaybackHandler* Handler() const { return handler_; }
 
     // The camera's recording name: YYYYMMDD-HHMMSS, a dot and an extension; a date from December 1970
-    // to the year 3000. The day is not compared with the month's length.
+    // to the year 3000. The day is not compared with the month's length. The list takes only names
+    // that also pass FileNameListItem::IsRecordingFileName, the rule the downloader applies.
     static bool IsValidRecordingName(const QString& name);
-    // Names that may also reach a request path: the characters of the camera's names alone.
-    static bool HasRecordingNameCharacters(const QString& name);
 
     void RefillList(int64_t start, int64_t end);
     void OnSearch();
@@ -71,7 +70,9 @@ private:
     void SetSpanControls(CNRDateCtrl* date, CNRComboBox* hour, CNRComboBox* minute, int64_t value, int64_t first,
                          int64_t last);
     int64_t SearchTime(CNRDateCtrl* date, CNRComboBox* hour, bool end) const;
-    QString SelectedText() const;
+    const FileNameListItem* SelectedItem() const;
+    // One row per shown item, nothing selected.
+    void FillRows();
 
     IAviPlaybackHandler* handler_ = nullptr;
     CCgiCommand* command_ = nullptr;

@@ -3,7 +3,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
 #include <cctype>
@@ -17,12 +16,11 @@
 #include "platform/Text.h"
 #include "platform/file/FileDialog.h"
 #include "platform/file/FileOps.h"
+#include "recordings/FileNameListItem.h"
 
 namespace {
 
 constexpr size_t kMaxHeader = 3000;
-
-QString BasePathFor(uint32_t playMode) { return playMode ? QStringLiteral("/SD/EVENT/") : QStringLiteral("/SD/CONT/"); }
 
 // What the response head says that the download needs.
 struct ResponseHead {
@@ -84,11 +82,11 @@ SdFileDownloader::SdFileDownloader()
 
 SdFileDownloader::~SdFileDownloader() { Cleanup(); }
 
-bool SdFileDownloader::IsValidRecordingName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8}-[0-9]{6}\\.avi$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
+QString SdFileDownloader::BasePathFor(uint32_t type) {
+    return type ? QStringLiteral("/SD/EVENT/") : QStringLiteral("/SD/CONT/");
 }
+
+bool SdFileDownloader::IsValidRecordingName(const QString& name) { return FileNameListItem::IsRecordingFileName(name); }
 
 std::string SdFileDownloader::FormatRequest(const std::string& basePath, const std::string& name,
                                             const std::string& host, uint32_t port) {

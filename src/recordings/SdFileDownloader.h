@@ -72,9 +72,11 @@ public:
     const QString& FolderName() const { return folderName_; }
     QString FolderPath() const;
 
-    // The camera names its recordings YYYYMMDD-HHMMSS.avi (the extension in any case); nothing else
-    // reaches a path or a request.
+    // The recording list's own name rule (FileNameListItem::IsRecordingFileName); nothing else reaches
+    // a path or a request.
     static bool IsValidRecordingName(const QString& name);
+    // The camera's folder of one recording type: 1 event, 0 continuous.
+    static QString BasePathFor(uint32_t type);
     // The request exactly as the camera expects it.
     static std::string FormatRequest(const std::string& basePath, const std::string& name, const std::string& host,
                                      uint32_t port);

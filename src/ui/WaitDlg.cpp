@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "ui/LangString.h"
 #include "ui/SkinResources.h"
@@ -29,6 +30,20 @@ void CWaitDlg::SetMessage(const QString& text, bool stop) {
     message = text;
     stopOffered = stop;
     messageField->setText(text);
+}
+
+int CWaitDlg::RunFor(QWidget* owner, const QString& text, bool stop, CWaitDlg** current,
+                     const std::function<bool()>& begin) {
+    QPointer<QWidget> alive(owner);
+    auto* wait = new CWaitDlg(owner);
+    wait->SetMessage(text, stop);
+    *current = wait;
+    const bool run = !begin || begin();
+    const int result = run ? wait->DoModal() : IDOK;
+    if (!alive) return kOwnerGone;  // the dialog went with it
+    *current = nullptr;
+    delete wait;
+    return result;
 }
 
 bool CWaitDlg::OnInitDialog() {

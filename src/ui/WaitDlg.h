@@ -3,6 +3,7 @@
 // give up (the dialog then ends with IDCANCEL). Without the Stop button nothing but its owner's
 // EndDialog closes it: not Enter, not Escape, not the window manager. It can be dragged by its body.
 #include <QPoint>
+#include <functional>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -22,6 +23,15 @@ public:
 
     // Stores both; the text reaches the shown dialog at once (the button's visibility does not change).
     void SetMessage(const QString& text, bool stop);
+
+    // Runs a modal wait of `owner` with `text`. The dialog belongs to the owner's widget tree, so that an
+    // owner destroyed during the wait takes it along. *current names the dialog from before `begin`
+    // (which starts the work and says whether there is anything to wait for) until the wait ends.
+    // Returns the dialog's result, or kOwnerGone when the owner went during the wait: the caller then
+    // returns at once without touching it.
+    static constexpr int kOwnerGone = -1;
+    static int RunFor(QWidget* owner, const QString& text, bool stop, CWaitDlg** current,
+                      const std::function<bool()>& begin = {});
 
     const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
 

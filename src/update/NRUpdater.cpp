@@ -175,6 +175,32 @@ bool CNRUpdater::SendEntry(int slot) {
         sentBytes_ += int64_t(piece);
         UpdateProgressFromSent();
     }
+    const bool taken = CameraTookEntry();
     CloseSocket();
-    return true;
+    return taken;
+}
+
+// The camera's answer to an entry sent whole: false only for a status line with a status other than
+// 2xx (or when the uploader is being stopped). A camera that closes the connection or stays silent
+// until the wait is over has taken the package as far as can be told.
+bool CNRUpdater::CameraTookEntry() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    std::string answer;
+    char buffer[512];
+    while (answer.find('\n') == std::string::npos && answer.size() < 1024 && !stop_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        const long n = platform::RecvSome(socket_, buffer, sizeof buffer, static_cast<int>(left));
+        if (n <= 0) break;  // closed, reset or timed out: no answer
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    if (stop_) return false;
+    // "HTTP/1.x NNN ...": the status is the three digits after the first space.
+    if (answer.compare(0, 5, "HTTP/") != 0) return true;
+    const size_t space = answer.find(' ');
+    if (space == std::string::npos || answer.size() < space + 4) return true;
+    const std::string code = answer.substr(space + 1, 3);
+    if (code.find_first_not_of("0123456789") != std::string::npos) return true;
+    return code[0] == '2';
 }

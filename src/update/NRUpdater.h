@@ -2,8 +2,9 @@
 // Sends a firmware package to the camera: every present entry as one multipart POST of
 // /appupdate.cgi on a TCP connection of its own, a padded head block followed by the body in
 // checksummed frames. Works on a thread of its own and reports progress, success and failure to its
-// parent with WM_UPDATE_PROGRESS (wParam the uploader, payload an UpdateProgress). Reads nothing from
-// the camera.
+// parent with WM_UPDATE_PROGRESS (wParam the uploader, payload an UpdateProgress). Once an entry is
+// sent whole it reads the camera's answer for a bounded time: a status other than 2xx is a rejection;
+// no answer (a closed connection, or silence while the camera writes the package) counts as taken.
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
         connectTimeoutMs_ = connectMs;
         sendTimeoutMs_ = sendMs;
     }
+    // How long the camera's answer to an entry is waited for.
+    void SetAnswerWait(int ms) { answerWaitMs_ = ms; }
+    static constexpr int kAnswerWaitMs = 5000;
     bool Uploading() const { return uploading_; }
     int32_t LastPercent() const { return lastPercent_; }
     int EntryCount() const { return entryCount_; }
@@ -61,6 +65,7 @@ private:
     bool SendEntry(int slot);
     bool Connect();
     bool SendPaced(const uint8_t* data, size_t size);
+    bool CameraTookEntry();
     void UpdateProgressFromSent();
     int64_t GetRequestSize(int slot, int ordinal) const;
     void CloseSocket();
@@ -84,5 +89,6 @@ private:
     int socket_ = -1;
     int connectTimeoutMs_ = 10000;
     int sendTimeoutMs_ = 20000;
+    int answerWaitMs_ = kAnswerWaitMs;
     platform::Thread thread_;
 };

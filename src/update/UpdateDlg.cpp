@@ -1,6 +1,9 @@
 #include "update/UpdateDlg.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
 #include <QMetaObject>
 
 #include "cgi/CgiCommand.h"
@@ -26,11 +29,24 @@ CUpdateDlg::PackageChooser& Chooser() {
     return chooser;
 }
 
-QString AskPackage(QWidget* owner) {
-    if (Chooser()) return Chooser()(owner);
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("System Files(*.bin)"));
+QString& LastPackageFolder() {
+    static QString folder;
+    return folder;
 }
+
+QString AskPackage(QWidget* owner, const QString& folder) {
+    if (Chooser()) return Chooser()(owner, folder);
+    return QFileDialog::getOpenFileName(owner, QString(), folder, QStringLiteral("System Files(*.bin)"));
+}
+
+// The package path label's border (the label itself is a plain text on the page colour).
+constexpr uint32_t kPathBorderColor = 0x5A5853;
 }  // namespace
+
+QString CUpdateDlg::PackageFolder() {
+    const QString& last = LastPackageFolder();
+    return !last.isEmpty() && QDir(last).exists() ? last : QDir::homePath();
+}
 
 void CUpdateDlg::SetPackageChooser(PackageChooser chooser) { Chooser() = std::move(chooser); }
 
@@ -102,7 +118,9 @@ void CUpdateDlg::Layout() {
         if (w) w->setGeometry(x, y, cw, ch);
     };
     place(title_, a - 50, 40, 100, 21);
-    for (int n = 0; n < 4; ++n) place(GetDlgItem(this, kStepFirstId + n), a - 75, 105 + 25 * n, cx - 20, 21);
+    // The step lines end inside the frame, so that their background leaves its right edge alone.
+    for (int n = 0; n < 4; ++n)
+        place(GetDlgItem(this, kStepFirstId + n), a - 75, 105 + 25 * n, std::min(cx - 20, 285), 21);
     place(progress_, a - 200, 215, 400, 23);
     place(path_, a - 200, 250, 370, 23);
     place(file_, a + 173, 250, 27, 23);
@@ -119,7 +137,13 @@ void CUpdateDlg::resizeEvent(QResizeEvent*) {
     Layout();
 }
 
-void CUpdateDlg::paintEvent(QPaintEvent*) { PaintSkinPage(this, initialised_ != 0, width(), height()); }
+void CUpdateDlg::paintEvent(QPaintEvent*) {
+    PaintSkinPage(this, initialised_ != 0, width(), height());
+    if (!initialised_ || !path_) return;
+    QPainter p(this);
+    p.setPen(ToQColor(kPathBorderColor));
+    p.drawRect(path_->geometry().adjusted(-1, -1, 0, 0));
+}
 
 const QBrush* CUpdateDlg::OnCtlColor(CtlColorDC& dc, QWidget* child, int kind) {
     if (!initialised_ || kind != CTLCOLOR_STATIC) return nullptr;
@@ -146,6 +170,7 @@ void CUpdateDlg::SetRecoveryMode(int recovery) {
     recovery_ = recovery;
     if (!initialised_) return;
     for (auto* w : warnings_) w->setVisible(recovery != 0);
+    packagePath_.clear();
     path_->setText(QString());
 }
 
@@ -159,8 +184,11 @@ void CUpdateDlg::BeginSession(CCgiCommand* command) {
 }
 
 void CUpdateDlg::OnFileButton() {
-    const QString chosen = AskPackage(this);
-    if (!chosen.isEmpty()) path_->setText(chosen);
+    const QString chosen = AskPackage(this, PackageFolder());
+    if (chosen.isEmpty()) return;
+    packagePath_ = chosen;
+    LastPackageFolder() = QFileInfo(chosen).absolutePath();
+    path_->setText(chosen);
 }
 
 void CUpdateDlg::PostToParent(uint32_t message, uintptr_t wParam) {
@@ -168,8 +196,9 @@ void CUpdateDlg::PostToParent(uint32_t message, uintptr_t wParam) {
 }
 
 void CUpdateDlg::OnApply() {
-    // Without a package nothing happens: the camera is not signed out for nothing.
-    if (!command_ || updating_ || PathText().isEmpty()) return;
+    // Without a package nothing happens: the camera is not signed out for nothing. The label may show
+    // a result by now; the package is the one chosen.
+    if (!command_ || updating_ || packagePath_.isEmpty()) return;
     command_->LogOut();
     progress_->SetPos(0);
     file_->setEnabled(false);
@@ -183,19 +212,16 @@ void CUpdateDlg::OnApply() {
         uploader_->SetContext(0, 0);
         uploader_->SetNotify(1);
     }
-    uploader_->SetTarget(host, port, PathText());
+    uploader_->SetTarget(host, port, packagePath_);
     uploader_->Start();
     updating_ = true;
     PostToParent(WM_WORKAREA_LOCK, kWorkAreaLock);
 
-    CWaitDlg wait(this);
     QString text;
     LoadLangString(text, 2241);
-    wait.SetMessage(text, true);
-    uploadWait_ = &wait;
     // The uploader's final report may already have come in (it is posted, but a refusal is quick).
-    if (updating_) wait.DoModal();
-    uploadWait_ = nullptr;
+    // A page destroyed during the wait takes the dialog along and is not touched again.
+    CWaitDlg::RunFor(this, text, true, &uploadWait_, [this] { return updating_; });
 }
 
 void CUpdateDlg::OnUpdateProgress(uintptr_t sender, const UpdateProgress* record) {
@@ -228,6 +254,8 @@ void CUpdateDlg::OnUpdateProgress(uintptr_t sender, const UpdateProgress* record
             apply_->setEnabled(true);
             progress_->SetPos(0);
             if (uploadWait_) uploadWait_->EndDialog(IDOK);
+            // The camera was signed out before the upload: the user may apply again, or leave.
+            PostToParent(WM_WORKAREA_LOCK, kWorkAreaLockLeaveOnly);
             break;
         }
         default: break;
@@ -244,11 +272,7 @@ void CUpdateDlg::StartCountdown() {
     KillTimer(kCountdownTimer);
     count_ = 0;
     timerRunning_ = SetTimer(kCountdownTimer, 1000);
-    CWaitDlg wait(this);
-    wait.SetMessage(CountdownText(kCountdownSeconds), true);
-    countdownWait_ = &wait;
-    wait.DoModal();
-    countdownWait_ = nullptr;
+    CWaitDlg::RunFor(this, CountdownText(kCountdownSeconds), true, &countdownWait_);
 }
 
 void CUpdateDlg::OnCountdownTick() {

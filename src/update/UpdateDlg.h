@@ -31,8 +31,9 @@ public:
     static constexpr uint32_t kCountdownTimer = 2192;
     static constexpr int kCountdownSeconds = 180;
 
-    // Asks the user for the package to upload; an empty text when the user cancelled.
-    using PackageChooser = std::function<QString(QWidget* owner)>;
+    // Asks the user for the package to upload, starting in `folder`; an empty text when the user
+    // cancelled.
+    using PackageChooser = std::function<QString(QWidget* owner, const QString& folder)>;
     // Replaces the platform's open-file dialog (tests); an empty chooser brings the dialog back.
     static void SetPackageChooser(PackageChooser chooser);
 
@@ -51,7 +52,12 @@ public:
     bool Updating() const { return updating_; }
     CNRUpdater* Uploader() const { return uploader_.get(); }
     CNRProgressCtrl* Progress() const { return progress_; }
+    // The text label 1110 shows: the chosen package, or the last upload's result.
     QString PathText() const;
+    // The package Apply uploads: the one chosen last, whatever the label shows since.
+    const QString& PackagePath() const { return packagePath_; }
+    // Where the package dialog opens: the folder of the last package chosen, else the user's home.
+    static QString PackageFolder();
     CWaitDlg* UploadWaitDialog() const { return uploadWait_; }
     CWaitDlg* CountdownDialog() const { return countdownWait_; }
     int CountdownCount() const { return count_; }
@@ -75,6 +81,7 @@ private:
     void PostToParent(uint32_t message, uintptr_t wParam);
 
     CCgiCommand* command_ = nullptr;
+    QString packagePath_;
     int recovery_ = 0;
     bool updating_ = false;
     std::unique_ptr<CNRUpdater> uploader_;

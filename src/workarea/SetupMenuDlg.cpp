@@ -72,9 +72,10 @@ void CSetupMenuDlg::SetRestricted() {
     Layout(width_);
 }
 
-void CSetupMenuDlg::EnableButtons(bool on) {
+void CSetupMenuDlg::SetLocked(bool locked) {
+    locked_ = locked ? 1 : 0;
     for (auto& b : buttons_)
-        if (b) b->setEnabled(on);
+        if (b) b->setEnabled(!locked);
 }
 
 void CSetupMenuDlg::Layout(int w) {
@@ -88,7 +89,7 @@ void CSetupMenuDlg::Layout(int w) {
             b->hide();
             continue;
         }
-        b->setEnabled(true);
+        b->setEnabled(!locked_);
         b->setGeometry(10, y, w - 20, 45);
         b->show();
         y += 50;

@@ -22,7 +22,9 @@ public:
     void SelectPage(int index);
     void Reset();
     void SetRestricted();
-    void EnableButtons(bool on);
+    // Locked: every button disabled, through any layout, until unlocked.
+    void SetLocked(bool locked);
+    bool Locked() const { return locked_ != 0; }
 
     int Current() const { return current_; }
     int Previous() const { return previous_; }
@@ -43,6 +45,7 @@ private:
     int current_ = 0;
     int previous_ = 0;
     int restricted_ = 0;
+    int locked_ = 0;
     int initialised_ = 0;
     int width_ = 0;
     int height_ = 0;

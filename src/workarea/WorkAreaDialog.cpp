@@ -275,7 +275,7 @@ void WorkAreaDialog::ResetView() {
     HidePages();
     logOut_->setEnabled(true);
     tabBar_->setEnabled(true);
-    setupMenu_->EnableButtons(true);
+    setupMenu_->SetLocked(false);
     setupMenu_->Reset();
     tabBar_->selected = 0;
     tabBar_->update();
@@ -349,7 +349,7 @@ void WorkAreaDialog::OnLogOut() {
 void WorkAreaDialog::OnLock() {
     logOut_->setEnabled(false);
     tabBar_->setEnabled(false);
-    setupMenu_->EnableButtons(false);
+    setupMenu_->SetLocked(true);
     StopKeepAlive();
 }
 
@@ -378,7 +378,13 @@ intptr_t WorkAreaDialog::OnMessage(Message& msg) {
             }
             return 0;
         case WM_WORKAREA_LOCK:
-            if (msg.wParam == kWorkAreaLock) OnLock();
+            if (msg.wParam == kWorkAreaLock) {
+                OnLock();
+            } else if (msg.wParam == kWorkAreaLockLeaveOnly) {
+                // The camera session is gone: the user may leave, nothing else.
+                OnLock();
+                logOut_->setEnabled(true);
+            }
             return 0;
         case WM_UPDATE_FINISHED:
             if (owner_ && IsWindow(owner_->Handle())) PostMessage(owner_->Handle(), WM_PLAYER_COMMAND, 0);

@@ -29,6 +29,16 @@ def add_route(prefix, handler):
     _routes.append((prefix, handler))
 
 
+def hold_until_client_goes(conn, ms):
+    """Sends nothing and reads what comes until the client closes the connection or `ms` have passed."""
+    conn.settimeout(ms / 1000.0)
+    try:
+        while conn.recv(4096):
+            pass
+    except OSError:
+        pass
+
+
 class Response:
     def __init__(self, body=b"", status=200, reason="OK", headers=None, content_type="text/html"):
         self.body = body.encode("utf-8") if isinstance(body, str) else body
@@ -170,12 +180,7 @@ class _Handler(socketserver.BaseRequestHandler):
         if action == "close":
             return False
         if action == "silence":
-            req.conn.settimeout(int(script.get("ms", 10000)) / 1000.0)
-            try:
-                while req.conn.recv(4096):
-                    pass
-            except OSError:
-                pass
+            hold_until_client_goes(req.conn, int(script.get("ms", 10000)))
             return False
         return True
 

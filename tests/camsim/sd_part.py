@@ -48,16 +48,6 @@ def _head(status, reason, length, extra=b""):
     return head + b"\r\n"
 
 
-def _hold(conn, fault):
-    """Keeps the connection up, sending nothing, for the fault's ms or until the client goes."""
-    conn.settimeout(int(fault.get("ms", 10000)) / 1000.0)
-    try:
-        while conn.recv(4096):
-            pass
-    except OSError:
-        pass
-
-
 def _serve(req):
     log = _state["log"]
     folder = "EVENT" if req.path.startswith("/SD/EVENT/") else "CONT"
@@ -89,13 +79,13 @@ def _serve(req):
             conn.sendall(_head(200, "OK", len(body)) + body[: int(fault.get("bytes", 0))])
         elif kind == "stall":
             conn.sendall(_head(200, "OK", len(body)) + body[: int(fault.get("bytes", 0))])
-            _hold(conn, fault)
+            http_part.hold_until_client_goes(conn, int(fault.get("ms", 10000)))
         elif kind == "nolength":
             conn.sendall(_head(200, "OK", None) + body)
         elif kind == "length":
             extra = b"Content-Length: %s\r\n" % str(fault.get("length", "")).encode("latin-1")
             conn.sendall(_head(200, "OK", None, extra) + body)
-            _hold(conn, fault)
+            http_part.hold_until_client_goes(conn, int(fault.get("ms", 10000)))
         elif kind == "status":
             conn.sendall(_head(int(fault.get("bytes", 500)), "Error", len(body)) + body)
         else:

@@ -4,17 +4,29 @@ rest of a zero-filled 1460-byte head block, then the body of Content-Length byte
 {u32 checksum, u32 counter, up to 1452 bytes}. Every checksum and counter is checked, the multipart
 body is taken apart, and what arrived is recorded.
 
-POST /_camsim/updates returns the records, in the order the uploads connected, as a JSON list: {"ok", "error", "head", "block", "frames",
-"length", "filename", "fileidx", "content_type", "name", "offset", "size", "tag", "reserved",
-"data_sha256", "data_len"}. Faults: POST /_camsim/update_fault {"fault": "close_after", "bytes": N,
-"count": 1} closes the connection after N bytes that followed the head text.
+Then it answers as a camera does: 200 when it takes the entry, 400 when it rejects it. This camera takes
+an entry whose header's unused bytes 72..91 name it: bytes 72..87 its model (the store's
+info.productname, text up to the first zero byte), bytes 88..91 the entry's checksum (u32, the frame
+checksum computed over the whole entry data). An entry that arrived damaged is rejected too.
+
+POST /_camsim/updates returns the records, in the order the uploads connected, as a JSON list: {"ok",
+"error", "head", "block", "frames", "length", "filename", "fileidx", "content_type", "name", "offset",
+"size", "tag", "reserved", "data_sha256", "data_len", "accepted", "answer"}: "ok" when the entry arrived
+intact, "accepted" when the camera took it, "answer" the status sent (0 none). Faults: POST
+/_camsim/update_fault {"fault": F, "count": 1, "bytes": N, "ms": M}: "close_after" closes the connection
+after N bytes that followed the head text; "silent" reads the entry and never answers, holding the
+connection until the client goes or M ms (default 30000) have passed.
 """
+import array
+import functools
 import hashlib
+import operator
 import json
 import re
 import struct
 import threading
 
+import cgi_part
 import http_part
 
 BOUNDARY = b"------WebKitFormBoundaryvnNH4vwmzxuEZHIc"
@@ -58,6 +70,32 @@ def _checksum(piece):
     return s
 
 
+def _data_checksum(data):
+    """The frame checksum over a whole entry: 0xFFFFFFFF XOR its little-endian words, the last zero-filled."""
+    words = array.array("I", bytes(data) + b"\0" * (-len(data) % 4))
+    if words.itemsize != 4:
+        raise RuntimeError("no 32-bit array type")
+    if array.array("I", b"\1\0\0\0")[0] != 1:
+        words.byteswap()
+    return functools.reduce(operator.xor, words, 0xFFFFFFFF)
+
+
+def _model():
+    with cgi_part.LOCK:
+        return cgi_part.STORE["info"].get("productname", "")
+
+
+def _verdict(rec, header, data):
+    """Why this camera rejects the entry, or "" when it takes it."""
+    model = header[72:88].split(b"\0", 1)[0].decode("latin-1")
+    if model != _model():
+        return "model %r is not this camera's" % model
+    (want,) = struct.unpack("<I", header[88:92])
+    if want != _data_checksum(data):
+        return "checksum %08x does not match the data's %08x" % (want, _data_checksum(data))
+    return ""
+
+
 def _take_fault():
     with _lock:
         if not _faults:
@@ -94,11 +132,13 @@ def _parse_body(body, rec):
         raise ValueError("bad closing boundary %r" % tail[:80])
     rec["data_len"] = len(data)
     rec["data_sha256"] = hashlib.sha256(data).hexdigest()
+    return header, data
 
 
 def _upload(req):
     log = _state["log"]
-    rec = {"ok": False, "error": "", "head": req.head.decode("latin-1"), "frames": 0}
+    rec = {"ok": False, "error": "", "head": req.head.decode("latin-1"), "frames": 0, "accepted": False,
+           "answer": 0, "verdict": ""}
     fault = _take_fault() or {}
     limit = int(fault["bytes"]) if fault.get("fault") == "close_after" else None
     try:
@@ -130,23 +170,33 @@ def _upload(req):
             body += piece
             counter += 1
         rec["frames"] = counter
-        _parse_body(bytes(body), rec)
+        header, data = _parse_body(bytes(body), rec)
         rec["ok"] = True
+        rec["verdict"] = _verdict(rec, header, data)
+        rec["accepted"] = not rec["verdict"]
     except (_Closed, ValueError, OSError) as exc:
         rec["error"] = str(exc)
-    log.write("UPDATE", "POST /appupdate.cgi %s frames=%d %s" % (
-        "ok" if rec["ok"] else "failed", rec["frames"], rec.get("filename", rec["error"])))
+    silent = fault.get("fault") == "silent"
+    if limit is None and not silent:
+        rec["answer"] = 200 if rec["accepted"] else 400
+    log.write("UPDATE", "POST /appupdate.cgi %s frames=%d %s%s" % (
+        "taken" if rec["accepted"] else "rejected" if rec["ok"] else "failed", rec["frames"],
+        rec.get("filename", rec["error"]), (" (%s)" % rec["verdict"]) if rec["verdict"] else ""))
     with _lock:
         _records.append((req.seq, rec))
     if limit is not None:
         return None  # the connection just closes
-    return http_part.Response("OK" if rec["ok"] else "FAIL", 200 if rec["ok"] else 400,
-                              "OK" if rec["ok"] else "Bad Request")
+    if silent:
+        http_part.hold_until_client_goes(req.conn, int(fault.get("ms", 30000)))
+        return None
+    if rec["accepted"]:
+        return http_part.Response("OK", 200, "OK")
+    return http_part.Response("UPDATE FAIL", 400, "Bad Request")
 
 
 def _control_records(_req):
     with _lock:
-        # The uploader does not wait for an answer: its next upload can be read to the end first.
+        # An upload's record is made before its answer goes out: in connection order.
         ordered = [rec for _, rec in sorted(_records, key=lambda r: r[0])]
         return http_part.Response(json.dumps(ordered), content_type="application/json")
 

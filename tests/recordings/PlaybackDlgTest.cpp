@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "cgi/CapabilityGlobals.h"
 #include "common/WindowMessages.h"
@@ -18,6 +21,7 @@
 #include "support/CamSim.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
+#include "ui/WaitDlg.h"
 
 using testsupport::CamSim;
 
@@ -89,7 +93,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(sim_, nullptr);
-        g_PlayMode = 1;
+        // The recordings are event recordings; the list type is the other one: the type each request
+        // names decides the folder.
+        g_PlayMode = 0;
         g_CameraHttpPort = sim_->HttpPort();
         area_.resize(800, 600);
         page_ = new PlaybackDlg(&area_);
@@ -128,7 +134,7 @@ QTemporaryDir* PlaybackDlgTest::sd_ = nullptr;
 
 TEST_F(PlaybackDlgTest, DownloadsPlaysPausesStopsAndReplays) {
     EXPECT_FALSE(ButtonsEnabled());
-    EXPECT_EQ(page_->RequestAviFile(kClip, 0), 1);
+    EXPECT_EQ(page_->RequestAviFile(kClip, 0, 1), 1);
     EXPECT_EQ(page_->WaitDialog(), nullptr);
     ASSERT_TRUE(page_->Running());
     EXPECT_EQ(page_->Interval(), 40);
@@ -179,7 +185,7 @@ TEST_F(PlaybackDlgTest, DownloadsPlaysPausesStopsAndReplays) {
     EXPECT_TRUE(page_->Paused());
 
     // Another recording replaces this one: MJPEG at 100 ms a frame.
-    EXPECT_EQ(page_->RequestAviFile(kMjpeg, 0), 1);
+    EXPECT_EQ(page_->RequestAviFile(kMjpeg, 0, 1), 1);
     EXPECT_EQ(page_->Interval(), 100);
     ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(page_->FramesRead(), 10);
@@ -195,7 +201,7 @@ TEST_F(PlaybackDlgTest, SaveFromTheListAndFromThePlayingPage) {
 
     // Save from the list: the download goes to the chosen place; the page does not play.
     dialog.chosen = target.filePath("saved.avi");
-    EXPECT_EQ(page_->RequestAviFile(kClip, 1), 1);
+    EXPECT_EQ(page_->RequestAviFile(kClip, 1, 1), 1);
     EXPECT_EQ(dialog.asked, 1);
     EXPECT_EQ(ReadAll(dialog.chosen), original);
     EXPECT_FALSE(page_->Running());
@@ -203,11 +209,11 @@ TEST_F(PlaybackDlgTest, SaveFromTheListAndFromThePlayingPage) {
 
     // A place the file cannot be moved to: the user is told.
     dialog.chosen = target.filePath("no/such/folder/x.avi");
-    page_->RequestAviFile(kClip, 1);
+    page_->RequestAviFile(kClip, 1, 1);
     EXPECT_EQ(boxes.texts, QStringList({Lang(2338)}));
 
     // Save while playing: paused for the dialog, then on from the same frame of the saved copy.
-    ASSERT_EQ(page_->RequestAviFile(kClip, 0), 1);
+    ASSERT_EQ(page_->RequestAviFile(kClip, 0, 1), 1);
     ASSERT_TRUE(WaitDrawn(3));
     dialog.chosen = target.filePath("playing.avi");
     bool pausedWhileAsked = false;
@@ -228,22 +234,43 @@ TEST_F(PlaybackDlgTest, SaveFromTheListAndFromThePlayingPage) {
     Click(PlaybackDlg::kPlayPauseId);
     dialog.whileAsked = nullptr;
     dialog.chosen = target.filePath("again.avi");
-    page_->RequestAviFile(kClip, 1);
+    page_->RequestAviFile(kClip, 1, 1);
     EXPECT_FALSE(page_->Running());
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_EQ(ReadAll(dialog.chosen), original);
 }
 
+TEST_F(PlaybackDlgTest, PageDestroyedDuringItsDownload) {
+    // The camera stalls mid-file; meanwhile the page goes (its work area is torn down).
+    ASSERT_EQ(sim_->Control("/_camsim/sd_fault", R"({"fault": "stall", "bytes": 1000, "ms": 20000})"), "ok");
+    PlaybackDlg* page = page_;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (page_ && page_->WaitDialog() && page_->WaitDialog()->isVisible()) {
+            delete page_;
+            page_ = nullptr;
+        }
+    });
+    killer.start(5);
+    EXPECT_EQ(page->RequestAviFile(kClip, 0, 1), 1);
+    EXPECT_EQ(page_, nullptr);
+}
+
 TEST_F(PlaybackDlgTest, FailuresSayWhatWentWrong) {
     Boxes boxes;
-    page_->RequestAviFile("20240312-130000.avi", 0);  // not on the card
-    page_->RequestAviFile(kNotAvi, 0);
-    EXPECT_EQ(boxes.texts, QStringList({Lang(2224), Lang(2223)}));
+    page_->RequestAviFile("20240312-130000.avi", 0, 1);  // not on the card
+    page_->RequestAviFile(kNotAvi, 0, 1);
+    // An event recording asked for as a continuous one: the continuous folder, where it is not.
+    page_->RequestAviFile(kClip, 0, 0);
+    EXPECT_EQ(boxes.texts, QStringList({Lang(2224), Lang(2223), Lang(2224)}));
+    const QJsonArray heads = QJsonDocument::fromJson(sim_->Control("/_camsim/sd_requests")).array();
+    ASSERT_FALSE(heads.isEmpty());
+    EXPECT_TRUE(heads.last().toString().startsWith(QString("GET /SD/CONT/") + kClip)) << heads.last().toString().toStdString();
     EXPECT_FALSE(ButtonsEnabled());
     EXPECT_FALSE(page_->Running());
     // A name that is not a recording's never reaches the camera.
-    page_->RequestAviFile("../../etc/passwd", 0);
-    EXPECT_EQ(boxes.texts.size(), 3);
+    page_->RequestAviFile("../../etc/passwd", 0, 1);
+    EXPECT_EQ(boxes.texts.size(), 4);
     EXPECT_EQ(boxes.texts.last(), Lang(2224));
 }
 

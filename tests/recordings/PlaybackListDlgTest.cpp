@@ -13,6 +13,7 @@
 #include "recordings/PlaybackHandler.h"
 #include "recordings/PlaybackListDlg.h"
 #include "recordings/PlaybackTestSupport.h"
+#include "recordings/SdFileDownloader.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
@@ -35,9 +36,14 @@ protected:
 
 class FakeHandler : public IAviPlaybackHandler {
 public:
-    std::vector<std::pair<QString, int>> calls;
-    int RequestAviFile(const QString& name, int mode) override {
-        calls.emplace_back(name, mode);
+    struct Call {
+        QString name;
+        int mode, type;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    int RequestAviFile(const QString& name, int mode, int type) override {
+        calls.push_back({name, mode, type});
         return 1;
     }
 };
@@ -99,31 +105,41 @@ protected:
 };
 
 TEST(PlaybackListNames, CheckAndTimes) {
+    // The date check of a name, and the one rule the list and the downloader share (the date check
+    // and the camera's own form: nothing the list shows is refused by a download).
     struct Case {
         const char* name;
-        bool valid;
+        bool date, rule;
     } cases[] = {
-        {"19700101-000000.avi", false}, {"19701130-235959.avi", false}, {"19701201-000000.avi", true},
-        {"30001231-235959.avi", true},  {"30010101-000000.avi", false}, {"20140231-120000.avi", true},
-        {"2014023-1200000.avi", false}, {"20140101-120000", true},      {"20141301-120000.avi", false},
-        {"20140100-120000.avi", false}, {"20140101-240000.avi", false}, {"20140101-126000.avi", false},
-        {"20140101-120060.avi", false}, {"20140101-120000-x.avi", true}, {"", false},
+        {"19700101-000000.avi", false, false}, {"19701130-235959.avi", false, false},
+        {"19701201-000000.avi", true, true},   {"30001231-235959.avi", true, true},
+        {"30010101-000000.avi", false, false}, {"20140231-120000.avi", true, true},
+        {"2014023-1200000.avi", false, false}, {"20140101-120000", true, false},
+        {"20141301-120000.avi", false, false}, {"20140100-120000.avi", false, false},
+        {"20140101-240000.avi", false, false}, {"20140101-126000.avi", false, false},
+        {"20140101-120060.avi", false, false}, {"20140101-120000-x.avi", true, false},
+        {"", false, false},                    {"20140101-120000.AVI", true, true},
+        {"20140101-120000.mp4", true, false},  {"20140101-120000.avi.txt", true, false},
+        {"20140101-12000a.avi", true, false},  {"20140101-120000.avi&root.cmd.factory=default", true, false},
+        {"20140101-120000.avi/../x", true, false}, {"20140101-120000.a vi", true, false},
+        {"20140101-120000.avi\r\n", true, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaybackListDlg::IsValidRecordingName(c.name), c.valid) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaybackListDlg::IsValidRecordingName(c.name), c.date) << c.name;
+        EXPECT_EQ(FileNameListItem::IsRecordingFileName(c.name), c.rule) << c.name;
+        EXPECT_EQ(SdFileDownloader::IsValidRecordingName(c.name), c.rule) << c.name;
+    }
     // 31 February is the 3rd of March, in local time.
     FileNameListItem feb("20140231-120000.avi");
     EXPECT_EQ(feb.time, LocalTimeToSeconds(2014, 3, 3, 12, 0, 0));
     EXPECT_THROW(FileNameListItem("2014023-1200000.avi"), FileNameListItem::FileNameListItemException);
-    // Names that would reach a request or a path only in the camera's own characters.
-    EXPECT_TRUE(PlaybackListDlg::HasRecordingNameCharacters("20140101-120000.avi"));
-    for (const char* bad : {"20140101-120000.avi&root.cmd.factory=default", "20140101-120000.avi/../x",
-                            "20140101-120000.a vi", "20140101-120000.avi\r\n"})
-        EXPECT_FALSE(PlaybackListDlg::HasRecordingNameCharacters(bad)) << bad;
 }
 
 TEST_F(PlaybackListTest, FilledFromTheCameraListSortedWithTheSpan) {
     QStringList names = CameraList();
-    names << "20240312-101600.avi&root.cmd.factory=default";
+    // Names a download would refuse are not listed.
+    names << "20240312-101600.avi&root.cmd.factory=default" << "20240312-101700" << "20240312-101800.mp4"
+          << "20240312-10190a.avi";
     std::reverse(names.begin(), names.end());
     page_->SetFileList(names, cgi.get());
     EXPECT_EQ(Rows(), QStringList({"20240311-083000.avi", "20240312-095959.avi", "20240312-101500.avi",
@@ -177,8 +193,8 @@ TEST_F(PlaybackListTest, PlaySaveAndDeleteOnTheCamera) {
     page_->OnCommand(PlaybackListDlg::kSaveCommand);
     EXPECT_EQ(page_->List()->markedRow, 1);
     ASSERT_EQ(handler_.calls.size(), 2u);
-    EXPECT_EQ(handler_.calls[0], std::make_pair(QString("20240312-095959.avi"), 0));
-    EXPECT_EQ(handler_.calls[1], std::make_pair(QString("20240312-101500.avi"), 1));
+    EXPECT_EQ(handler_.calls[0], (FakeHandler::Call{"20240312-095959.avi", 0, 1}));
+    EXPECT_EQ(handler_.calls[1], (FakeHandler::Call{"20240312-101500.avi", 1, 1}));
 
     Boxes boxes;
     boxes.answer = platform::IDNO;
@@ -200,6 +216,32 @@ TEST_F(PlaybackListTest, PlaySaveAndDeleteOnTheCamera) {
     QStringList log = CgiLog().mid(before);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains("root.cmd.delfile=20240312-101500.avi")) << log[0].toStdString();
+
+    // A row keeps the type it was listed under, whatever the type is now (a schedule reply of the
+    // camera sets it too): Save and Delete still reach the event folder.
+    g_PlayMode = 0;
+    Select(0);
+    page_->OnCommand(PlaybackListDlg::kSaveCommand);
+    EXPECT_EQ(handler_.calls.back(), (FakeHandler::Call{"20240311-083000.avi", 1, 1}));
+    page_->OnCommand(PlaybackListDlg::kDeleteCommand);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(CgiLog().last().contains("root.cmd.delfile=20240311-083000.avi")) << CgiLog().last().toStdString();
+    EXPECT_FALSE(EventFileExists("20240311-083000.avi"));
+    EXPECT_TRUE(QFile::exists(sd_.filePath("CONT/20240101-000000.avi")));
+
+    // A name listed twice: a delete takes every row and item of it; the mark stays on its recording.
+    g_PlayMode = 1;
+    page_->SetFileList({"20240312-110000.avi", "20240312-095959.avi", "20240312-110000.avi"}, cgi.get());
+    ASSERT_EQ(Rows(), QStringList({"20240312-095959.avi", "20240312-110000.avi", "20240312-110000.avi"}));
+    Select(0);
+    page_->OnCommand(PlaybackListDlg::kPlayCommand);
+    Select(2);
+    page_->OnCommand(PlaybackListDlg::kDeleteCommand);
+    EXPECT_EQ(Rows(), QStringList({"20240312-095959.avi"}));
+    EXPECT_EQ(page_->Recordings().All().size(), 1u);
+    EXPECT_EQ(page_->List()->markedRow, 0);
+    page_->OnSearch();
+    EXPECT_EQ(Rows(), QStringList({"20240312-095959.avi"}));
 
     // The continuous type: its own delete command.
     g_PlayMode = 0;
@@ -223,14 +265,19 @@ TEST_F(PlaybackListTest, TypeChoiceEnableAndRefresh) {
     EXPECT_EQ(g_PlayMode, 0u);
     page_->SetFileList(CameraList(), cgi.get());  // continuous: one recording
     EXPECT_EQ(Rows().size(), 1);
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 1; }, 5000));
     const int before = CgiLog().size();
+    // A type change takes the other type's names off the screen and asks for the new type's list.
     type->SetCurSel(1);
     platform::NotifyParent(type, platform::CBN_SELCHANGE);
     EXPECT_EQ(g_PlayMode, 1u);
+    EXPECT_EQ(page_->List()->GetItemCount(), 0);
+    EXPECT_TRUE(page_->Recordings().All().empty());
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 2; }, 5000));
     ASSERT_TRUE(Settle());
     QStringList log = CgiLog().mid(before);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].contains("playmode=")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("playmode=1")) << log[0].toStdString();
 
     g_CameraPlayMode = 0;
     page_->EnableControls(0);
@@ -240,11 +287,20 @@ TEST_F(PlaybackListTest, TypeChoiceEnableAndRefresh) {
     EXPECT_TRUE(page_->List()->isEnabled());
     EXPECT_TRUE(platform::GetDlgItem(page_, PlaybackListDlg::kSearchId)->isEnabled());
 
+    // A list asked for before the type changed (by a schedule reply of the camera) is not shown: the
+    // chosen type's list is asked for instead.
+    g_PlayMode = 1;
+    const QStringList events = CameraList();
+    g_PlayMode = 0;
+    page_->SetFileList(events, cgi.get());
+    EXPECT_EQ(page_->List()->GetItemCount(), 0);
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 3; }, 5000));
+
     static_cast<CNRBitmapButton2*>(platform::GetDlgItem(page_, PlaybackListDlg::kRefreshId))->click();
     EXPECT_EQ(page_->List()->GetItemCount(), 0);
     EXPECT_TRUE(page_->Recordings().All().empty());
-    ASSERT_TRUE(platform::PumpUntil([&] { return !area_.messages.empty(); }, 5000));
-    EXPECT_EQ(area_.messages, std::vector<uint32_t>({WM_PLAYBACK_LIST_REFRESH}));
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() == 4; }, 5000));
+    EXPECT_EQ(area_.messages, std::vector<uint32_t>(4, WM_PLAYBACK_LIST_REFRESH));
 }
 
 }  // namespace

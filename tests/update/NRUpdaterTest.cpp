@@ -15,6 +15,7 @@
 #include "common/WindowMessages.h"
 #include "support/CamSim.h"
 #include "update/NRUpdater.h"
+#include "update/PackageTestSupport.h"
 
 using testsupport::CamSim;
 
@@ -24,7 +25,8 @@ struct Entry {
     std::string name;
     QByteArray data;
     bool present = true;
-    std::string reserved = std::string(20, '\x5A');
+    std::string reserved = std::string();  // empty: what makes the simulator take the entry
+    std::string Reserved() const { return reserved.empty() ? packagetest::SignatureFor(data) : reserved; }
 };
 
 // A package: three 92-byte headers, then each present entry's data.
@@ -35,7 +37,7 @@ QByteArray MakePackage(const std::vector<Entry>& entries, bool cutLastEntry = fa
         const Entry& e = entries[i];
         UpdatePackageHeader h;
         std::memcpy(h.name, e.name.data(), std::min(e.name.size(), sizeof h.name));
-        std::memcpy(h.reserved, e.reserved.data(), 20);
+        std::memcpy(h.reserved, e.Reserved().data(), 20);
         h.tag = 0xABCD;
         if (e.present) {
             h.offset = uint32_t(headers.size() + data.size());
@@ -109,9 +111,7 @@ protected:
         return u;
     }
     static QJsonArray Records() { return QJsonDocument::fromJson(sim_->Control("/_camsim/updates")).array(); }
-    // The uploader reads nothing from the camera, so its Done can come before the simulator has
-    // taken the last request apart: the records once there are `count` of them (or what there is
-    // after a bounded wait).
+    // The records once there are `count` of them (or what there is after a bounded wait).
     static QJsonArray RecordsOnce(int count) {
         QJsonArray recs;
         platform::PumpUntil([&] { return (recs = Records()).size() >= count; }, 30000);
@@ -229,7 +229,8 @@ TEST_F(NRUpdaterTest, UploadsEveryPresentEntryAsTheCameraReadsIt) {
             EXPECT_EQ(r["offset"].toInt(), 92);
             EXPECT_EQ(r["tag"].toInt(), c.tags[k]);
             EXPECT_EQ(r["size"].toInt(), e.data.size());
-            EXPECT_EQ(r["reserved"].toString(), QByteArray(e.reserved.data(), 20).toHex());
+            EXPECT_EQ(r["reserved"].toString(), QByteArray(e.Reserved().data(), 20).toHex());
+            EXPECT_TRUE(r["accepted"].toBool()) << r["verdict"].toString().toStdString();
             EXPECT_EQ(r["data_sha256"].toString(),
                       QCryptographicHash::hash(e.data, QCryptographicHash::Sha256).toHex());
             EXPECT_EQ(r["block"].toInt(), 1460);
@@ -282,6 +283,45 @@ TEST_F(NRUpdaterTest, FailuresEndInOneFailedRecord) {
         if (c.startResult == 0) {
             EXPECT_EQ(Records().size(), recordsBefore);
         }
+    }
+}
+
+TEST_F(NRUpdaterTest, TheCamerasAnswerDecides) {
+    const QByteArray data = RandomBytes(20000);
+    struct Case {
+        const char* what;
+        std::string reserved;
+        const char* fault;  // scripted for the first entry; nullptr none
+        int32_t status;
+        int entriesSent;
+    } cases[] = {
+        {"taken", packagetest::SignatureFor(data), nullptr, UpdateProgress::Done, 2},
+        {"another model's package", packagetest::SignatureFor(data, "ZLK-IP9999"), nullptr, UpdateProgress::Failed, 1},
+        {"a checksum that does not match", packagetest::SignatureFor(data, packagetest::kSimulatorModel, 1), nullptr,
+         UpdateProgress::Failed, 1},
+        // No answer is no rejection: the camera may close at once or stay silent while it writes.
+        {"closed without an answer", packagetest::SignatureFor(data),
+         R"({"fault": "close_after", "bytes": 100000000})", UpdateProgress::Done, 2},
+        {"silent", packagetest::SignatureFor(data, "ZLK-IP9999"), R"({"fault": "silent", "ms": 20000})",
+         UpdateProgress::Done, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink_.got.clear();
+        if (c.fault) {
+            ASSERT_EQ(sim_->Control("/_camsim/update_fault", c.fault), "ok");
+        }
+        const int before = Records().size();
+        // The first entry as the case has it, a second one the camera always takes.
+        auto u = MakeUploader(WritePackage(MakePackage({{"app.bin", data, true, c.reserved}, {"b.bin", RandomBytes(10)}})));
+        u->SetAnswerWait(300);
+        ASSERT_EQ(u->Start(), 1);
+        ASSERT_TRUE(sink_.WaitFinal());
+        ExpectProgressWellFormed(sink_.got, reinterpret_cast<uintptr_t>(u.get()), c.status);
+        // A rejected entry ends the upload: the next one is not sent.
+        QJsonArray recs = RecordsOnce(before + c.entriesSent);
+        EXPECT_EQ(recs.size() - before, c.entriesSent);
+        EXPECT_TRUE(recs[before].toObject()["ok"].toBool());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include "ui/NRProgressCtrl.h"
 #include "ui/WaitDlg.h"
 #include "update/NRUpdaterPackage.h"
+#include "update/PackageTestSupport.h"
 #include "update/UpdateDlg.h"
 
 namespace {
@@ -57,11 +59,13 @@ QString Lang(int id) {
 }
 
 // One present entry: three headers, then the data.
-QByteArray MakePackage(const std::string& name, const QByteArray& data) {
+QByteArray MakePackage(const std::string& name, const QByteArray& data, const std::string& model = packagetest::kSimulatorModel) {
+    const std::string signature = packagetest::SignatureFor(data, model);
     QByteArray headers(int(kUpdateHeaderSize * kUpdateSlots), '\0');
     UpdatePackageHeader h;
     std::memcpy(h.name, name.data(), std::min(name.size(), sizeof h.name));
     h.tag = 0xABCD;
+    std::memcpy(h.reserved, signature.data(), sizeof h.reserved);
     h.offset = uint32_t(headers.size());
     h.size = uint32_t(data.size());
     auto b = h.ToBytes();
@@ -77,7 +81,10 @@ protected:
         page_ = new CUpdateDlg(&area_);
         page_->setGeometry(0, 0, 640, 420);
         page_->BeginSession(cgi.get());
-        CUpdateDlg::SetPackageChooser([this](QWidget*) { return chosen_; });
+        CUpdateDlg::SetPackageChooser([this](QWidget*, const QString& folder) {
+            folders_ << folder;
+            return chosen_;
+        });
     }
     void TearDown() override {
         delete page_;
@@ -98,6 +105,7 @@ protected:
 
     QTemporaryDir dir_;
     QString chosen_;
+    QStringList folders_;  // where the package dialog opened
     AreaWindow area_;
     CUpdateDlg* page_ = nullptr;
 };
@@ -182,9 +190,74 @@ TEST_F(UpdateDlgTest, EntryNameWithQuoteAndLineBreakFailsTheUpload) {
     Click(CUpdateDlg::kApplyId);
     EXPECT_FALSE(page_->Updating());
     EXPECT_EQ(page_->PathText(), Lang(2194));
-    ASSERT_TRUE(platform::PumpUntil([&] { return area_.Count(WM_WORKAREA_LOCK) == 1; }, 5000));
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.Count(WM_WORKAREA_LOCK) >= 1; }, 5000));
     EXPECT_EQ(area_.Count(WM_UPDATE_FINISHED), 0u);
     EXPECT_TRUE(Updates().isEmpty());
+}
+
+TEST_F(UpdateDlgTest, RejectedPackageCanBeAppliedAgainOrLeft) {
+    // The package dialog opens in the home folder, then in the folder of the last package.
+    chosen_ = WritePackage(MakePackage("app.bin", QByteArray(5000, 'a'), "ZLK-IP9999"));
+    Click(CUpdateDlg::kFileId);
+    chosen_.clear();  // cancelled: the package stays
+    Click(CUpdateDlg::kFileId);
+    EXPECT_EQ(folders_, QStringList({QDir::homePath(), dir_.path()}));
+    EXPECT_EQ(page_->PackagePath(), dir_.filePath("firmware.bin"));
+
+    // Another model's package: the camera takes it whole and rejects it.
+    const int before = CgiLog().size();
+    Click(CUpdateDlg::kApplyId);
+    EXPECT_FALSE(page_->Updating());
+    EXPECT_EQ(page_->PathText(), Lang(2194));
+    EXPECT_EQ(page_->Progress()->GetPos(), 0);
+    ASSERT_EQ(Updates().size(), 1);
+    EXPECT_TRUE(Updates()[0].toObject()["ok"].toBool());
+    EXPECT_FALSE(Updates()[0].toObject()["accepted"].toBool());
+    // Locked, and then the session being gone the user may leave.
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.messages.size() >= 2; }, 5000));
+    EXPECT_EQ(area_.messages[0], std::make_pair(WM_WORKAREA_LOCK, kWorkAreaLock));
+    EXPECT_EQ(area_.messages[1], std::make_pair(WM_WORKAREA_LOCK, kWorkAreaLockLeaveOnly));
+
+    // Apply again: the package chosen, not the text shown; the camera is signed out again.
+    Click(CUpdateDlg::kApplyId);
+    EXPECT_EQ(page_->PathText(), Lang(2194));
+    const QJsonArray recs = Updates();
+    ASSERT_EQ(recs.size(), 2);
+    EXPECT_EQ(recs[1].toObject()["filename"].toString(), "app.bin");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(CgiLog().mid(before).filter("logout").size(), 2);
+    // Recovery forgets the package: Apply does nothing.
+    page_->SetRecoveryMode(1);
+    EXPECT_TRUE(page_->PackagePath().isEmpty());
+    Click(CUpdateDlg::kApplyId);
+    EXPECT_EQ(Updates().size(), 2);
+}
+
+TEST_F(UpdateDlgTest, PageDestroyedDuringItsWaits) {
+    platform::SetTimerScale(0.01);
+    for (const bool countdown : {false, true}) {
+        SCOPED_TRACE(countdown ? "countdown" : "upload");
+        if (!page_) {
+            page_ = new CUpdateDlg(&area_);
+            page_->BeginSession(cgi.get());
+        }
+        if (!countdown) {
+            // A camera that stays silent after the package: the upload's wait lasts.
+            ASSERT_EQ(sim.Control("/_camsim/update_fault", R"({"fault": "silent", "ms": 20000})"), "ok");
+        }
+        chosen_ = WritePackage(MakePackage("app.bin", QByteArray(4000, 'z')));
+        Click(CUpdateDlg::kFileId);
+        CUpdateDlg* page = page_;
+        Sampler killer([&] {
+            CWaitDlg* w = !page_ ? nullptr : countdown ? page_->CountdownDialog() : page_->UploadWaitDialog();
+            if (w && w->isVisible()) {
+                delete page_;
+                page_ = nullptr;
+            }
+        });
+        page->OnApply();  // returns when the page has gone (the countdown starts queued, after it)
+        ASSERT_TRUE(platform::PumpUntil([&] { return page_ == nullptr; }, 30000));
+    }
 }
 
 TEST_F(UpdateDlgTest, FailedUploadFactoryDefaultAndRecovery) {

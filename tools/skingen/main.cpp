@@ -203,13 +203,29 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& r, const QColor& c) {
 
 // A strip of icons, 4 cells per icon in ControlState order, on a transparent-looking (black) ground
 // unless `onFace` puts each on a state face.
+// A button's raised rim: a frame all round in the face's edge colour, a light line inside its top
+// and left edges (none when pressed), drawn on whole pixels.
+void Rim(QPainter& p, const QRect& r, int s) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(s == 1 ? QColor(0x66, 0x6A, 0x6E) : QColor(0x40, 0x40, 0x40));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (s != 3) {
+        p.setPen(s == 0 ? QColor(0x90, 0x92, 0x94) : s == 1 ? QColor(0x5A, 0x5E, 0x62) : QColor(255, 214, 140));
+        p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+        p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+    }
+    p.restore();
+}
+
 void IconStrip(int id, int cw, int ch, int totalWidth, const std::vector<Icon>& icons, bool onFace,
-               double scale = 0.8) {
+               double scale = 0.8, bool rim = false) {
     int count = totalWidth / cw;
     Strip(id, cw, ch, count, totalWidth, [&](QPainter& p, int i, const QRect& r) {
         int s = i % 4;
         size_t which = static_cast<size_t>(i / 4);
         if (onFace) Face(p, r, s);
+        if (onFace && rim) Rim(p, r, s);
         else p.fillRect(r, FaceBottom(s) == FaceBottom(1) ? FaceBottom(1) : FaceBottom(s));
         if (which >= icons.size()) return;
         double side = std::min(cw, ch) * scale;
@@ -367,12 +383,12 @@ int main(int argc, char** argv) {
     });
     // 230: camera-page buttons 18 x 21 (video, OSD, lighting, camera, advanced).
     IconStrip(230, 18, 21, 360, {Icon::Video, Icon::Osd, Icon::Light, Icon::Camera, Icon::Advanced}, true, 0.75);
-    // 231: playback buttons 23 x 21 (11 buttons x 4 states): the playback page takes stop from cell 0,
-    // pause from 12, play from 16 and save from 40.
+    // 231: playback buttons 23 x 21 (11 buttons x 4 states) with a raised rim: the playback page takes
+    // stop from cell 0, pause from 12, play from 16 and save from 40.
     IconStrip(231, 23, 21, 1012,
               {Icon::Stop, Icon::Prev, Icon::Next, Icon::Pause, Icon::Play, Icon::Snapshot, Icon::Full,
                Icon::Speaker, Icon::Trash, Icon::Refresh, Icon::Save},
-              true, 0.7);
+              true, 0.62, true);
     // 244: combo list item slices 10 x 15; 258: five combo faces 30 x 23.
     {
         QImage whole = Blank(30, 15);

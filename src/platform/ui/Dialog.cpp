@@ -1,6 +1,7 @@
 #include "platform/ui/Dialog.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 
 namespace platform {
 
@@ -16,8 +17,9 @@ int Dialog::DoModal() {
     InitOnce();
     inModalLoop_ = true;
     setResult(IDCANCEL);
+    QPointer<Dialog> alive(this);
     int r = exec();
-    inModalLoop_ = false;
+    if (alive) inModalLoop_ = false;  // a dialog deleted during its loop (with its owner) is not touched
     return r;
 }
 
