@@ -39,6 +39,8 @@ protected:
 CNRStatic* MakeCaption(QWidget* parent) {
     auto* l = new CNRStatic(parent);
     l->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    // Light text on the dark field slices, readable over the black of a display.
+    l->textColour = SkinColor::Text;
     l->hide();
     return l;
 }

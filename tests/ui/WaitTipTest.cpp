@@ -43,6 +43,7 @@ TEST(CWaitDlg, WithoutStopNothingButTheOwnerEndsIt) {
         EXPECT_TRUE(dlg.isVisible());
         dlg.SetMessage("changed", true);  // the text at once, the button stays hidden
         EXPECT_EQ(dlg.messageField->text(), "changed");
+        EXPECT_EQ(dlg.message, "changed");
         EXPECT_FALSE(dlg.stopButton->isVisible());
         // The owner's result arrives as a posted message while the dialog is modal.
         PostMessage(owner.Handle(), WM_USER + 1);
