@@ -307,7 +307,8 @@ void WorkAreaDialog::ShowLiveControls(int show) {
         microphone_->hide();
         speaker_->hide();
         volume_->hide();
-        if (mode_ != kModePlayback && userGroup_ != kGroupViewer) setupMenu_->show();
+        // The menu belongs to the Setup mode; left shown it would lie under the recording list.
+        setupMenu_->setVisible(mode_ != kModePlayback && userGroup_ != kGroupViewer);
     }
     prevPage_->setVisible(on);
     nextPage_->setVisible(on);

@@ -1,0 +1,116 @@
+// Every page and panel of every mode at 1024 x 768, with the real pages filled from the simulator, in
+// each language: no visible control reaches beyond its parent, no two visible siblings overlap partly,
+// and every text fits the room its control gives it; the few places where the layout's own numbers
+// decide otherwise are listed with the reason.
+#include <QFontInfo>
+
+#include "LayoutWalk.h"
+#include "WorkAreaTestSupport.h"
+#include "pages/ImgDlg.h"
+#include "pages/TwoMotorCtrlDlg.h"
+#include "ui/LangString.h"
+#include "ui/NRTabCtrl.h"
+#include "workarea/SetupMenuDlg.h"
+
+using namespace watest;
+
+namespace {
+
+// Findings that the layout tables themselves make at this size: the view the finding starts with and
+// two parts it contains (a control, and what is wrong or the control it meets).
+struct Allowed {
+    const char* view;
+    const char* a;
+    const char* b;
+    const char* why;
+};
+const Allowed kAllowed[] = {
+    {"Live", "(11, 35, 434 x 25)", "#1017", "the stream toggle at x0 + 320 meets the 434-px tab bar below 1048 px"},
+    {"Live", "#1004", "overlaps", "Digital Zoom at R - 180 lies on the audio row (L + 275 .. L + 630) below 1190 px"},
+    {"PTZ panel", "#1311", "overlaps", "the One Time Focus label runs to 160, its button starts at 154"},
+    {"Setup 0", "", "beyond", "the schedule page's frame is 714 px (grid 694 px) wide, the page 679 px"},
+    {"Setup 1", "", "beyond", "the network page's frames are 700 px wide, the page 679 px"},
+    {"Setup 5", "#110", "(264, ", "the update steps start at a - 75 and are cx - 20 wide"},
+    {"Setup 7", "#1002", "overlaps", "the motion page sits 12 px further left, on the left frame"},
+    {"Playback", "#1246", "beyond", "play/pause at 663 + 23 in a 679-px page"},
+    {"Playback", "#1266", "beyond", "save at 691 + 23 in a 679-px page"},
+};
+
+class WorkAreaWalkTest : public WorkAreaTest {
+protected:
+    void Open(uint16_t language) {
+        g_LanguageId = language;
+        for (int s = 0; s < kPageSlotCount; ++s) realPages.insert(static_cast<PageSlot>(s));
+        host->resize(1024, 768);
+        Create(kGroupAdministrator);
+        work->setGeometry(0, 0, 1024, 768);
+        work->Start();
+        Settle(5);
+    }
+    void Select(int mode) {
+        work->TabBar()->selected = mode;
+        Command(WorkAreaDialog::kIdTab);
+        Drain();
+    }
+    void Look(const QString& view, QWidget* root, QStringList* out) {
+        QCoreApplication::processEvents();
+        layoutwalk::Walk(root, view, out);
+    }
+    // Every view of the three modes; the findings of all.
+    QStringList WalkAll() {
+        QStringList found;
+        for (int i = 0; i < 5; ++i) {
+            Command(WorkAreaDialog::kIdPageButton0 + i);
+            Drain();
+            Look(QStringLiteral("Live %1").arg(i), work.get(), &found);
+        }
+        Command(WorkAreaDialog::kIdPtz);
+        if (work->PtzPanel() && work->PtzPanel()->isVisible()) Look("PTZ panel", work->PtzPanel(), &found);
+        Command(WorkAreaDialog::kIdPtz);
+        Command(WorkAreaDialog::kIdDigitalZoom);
+        if (work->ZoomPanel() && work->ZoomPanel()->isVisible()) Look("Zoom panel", work->ZoomPanel(), &found);
+        Command(WorkAreaDialog::kIdDigitalZoom);
+        Select(kModeSetup);
+        for (int k = 0; k < 9; ++k) {
+            platform::Message click;
+            click.message = platform::WM_COMMAND;
+            click.wParam = platform::MAKEWPARAM(CSetupMenuDlg::kFirstId + k, platform::BN_CLICKED);
+            work->SetupMenu()->Deliver(click);
+            Drain();
+            Look(QStringLiteral("Setup %1").arg(k), work.get(), &found);
+        }
+        Select(kModePlayback);
+        Look("Playback", work.get(), &found);
+        return found;
+    }
+};
+
+QStringList Unexpected(const QStringList& found) {
+    QStringList left;
+    for (const QString& f : found) {
+        bool allowed = false;
+        for (const Allowed& a : kAllowed)
+            allowed = allowed || (f.startsWith(QLatin1String(a.view)) && f.contains(QLatin1String(a.a)) &&
+                                  f.contains(QLatin1String(a.b)));
+        if (!allowed) left << f;
+    }
+    left.removeDuplicates();
+    return left;
+}
+
+}  // namespace
+
+class WorkAreaWalkLanguages : public WorkAreaWalkTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WorkAreaWalkLanguages, EveryViewFitsItsPlaces) {
+    const uint16_t language = static_cast<uint16_t>(GetParam());
+    Open(language);
+    const QFontInfo font(g_SkinFont);
+    EXPECT_TRUE(font.family().startsWith("Helvetica Neue") || font.family().startsWith("Nimbus Sans"))
+        << font.family().toStdString();
+    const QStringList left = Unexpected(WalkAll());
+    EXPECT_TRUE(left.isEmpty()) << left.join("\n").toStdString();
+    g_LanguageId = 1033;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaWalkLanguages, ::testing::Values(1033, 1042, 1049));
