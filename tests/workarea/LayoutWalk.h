@@ -48,7 +48,10 @@ inline TextRoom RoomOf(QWidget* w) {
     if (auto* b = dynamic_cast<CNRBitmapButton2*>(w)) {
         r.text = b->caption;
         r.font = g_SkinFont;
-        r.width = w->width() - (b->textAlign == 1 ? 31 : 0);
+        // Left-aligned after the 31-px indent; centred, it must stay 2 px clear of the icon's mark (drawn
+        // at 5, 4 px inside its cell) on both sides.
+        const int icon = b->iconList && !b->iconList->IsEmpty() ? 5 + b->iconList->CellWidth() - 4 + 2 : 0;
+        r.width = w->width() - (b->textAlign == 1 ? 31 : b->textAlign == 0 ? 2 * icon : 0);
     } else if (auto* c = dynamic_cast<CNRCheckButton*>(w)) {
         r.text = c->text();
         r.width = w->width() - 15 - 4;
@@ -93,7 +96,7 @@ inline void Walk(QWidget* root, const QString& where, QStringList* out) {
             if (room.text.isEmpty()) continue;
             const int need = QFontMetrics(room.font).horizontalAdvance(room.text);
             if (need > room.width)
-                *out << QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
+                *out << QStringLiteral("%1: %2 (\"%3\") needs %4 px, has %5")
                             .arg(where, Name(c), room.text).arg(need).arg(room.width);
         }
     }
