@@ -87,6 +87,12 @@ inline void Walk(QWidget* root, const QString& where, QStringList* out) {
         if (!inside.contains(c->geometry()))
             *out << QStringLiteral("%1: %2 %3 beyond its parent %4").arg(where, Name(c), Rect(c->geometry()),
                                                                             Rect(inside));
+        if (auto* b = dynamic_cast<CNRBitmapButton2*>(c)) {
+            // A caption left-aligned at 31 must start clear of the icon's mark.
+            if (b->textAlign == 1 && !b->caption.isEmpty() && b->iconList && !b->iconList->IsEmpty() &&
+                5 + b->iconList->CellWidth() - 4 + 2 > 31)
+                *out << QStringLiteral("%1: %2 caption at 31 lies on its icon").arg(where, Name(c));
+        }
         std::vector<TextRoom> rooms{RoomOf(c)};
         if (auto* tabs = dynamic_cast<CNRTabCtrl*>(c)) {
             // Each caption right of its icon, in its third of the bar.
