@@ -3,6 +3,10 @@
 // and every text fits the room its control gives it; the few places where the layout's own numbers
 // decide otherwise are listed with the reason.
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
 
 #include "LayoutWalk.h"
 #include "WorkAreaTestSupport.h"
@@ -52,6 +56,13 @@ protected:
         Command(WorkAreaDialog::kIdTab);
         Drain();
     }
+    void Menu(int k) {
+        platform::Message click;
+        click.message = platform::WM_COMMAND;
+        click.wParam = platform::MAKEWPARAM(CSetupMenuDlg::kFirstId + k, platform::BN_CLICKED);
+        work->SetupMenu()->Deliver(click);
+        Drain();
+    }
     void Look(const QString& view, QWidget* root, QStringList* out) {
         QCoreApplication::processEvents();
         layoutwalk::Walk(root, view, out);
@@ -72,11 +83,7 @@ protected:
         Command(WorkAreaDialog::kIdDigitalZoom);
         Select(kModeSetup);
         for (int k = 0; k < 9; ++k) {
-            platform::Message click;
-            click.message = platform::WM_COMMAND;
-            click.wParam = platform::MAKEWPARAM(CSetupMenuDlg::kFirstId + k, platform::BN_CLICKED);
-            work->SetupMenu()->Deliver(click);
-            Drain();
+            Menu(k);
             Look(QStringLiteral("Setup %1").arg(k), work.get(), &found);
         }
         Select(kModePlayback);
@@ -114,3 +121,90 @@ TEST_P(WorkAreaWalkLanguages, EveryViewFitsItsPlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaWalkLanguages, ::testing::Values(1033, 1042, 1049));
+
+namespace {
+const char* const kShotsVariable = "ZELK_LAYOUT_SHOTS";
+const int kLanguages[] = {1033, 1042, 1049};
+// Named as the views of the walk above (the allowed findings name them so).
+const char* const kShotViews[] = {"Live 0", "Setup 0", "Setup 1"};
+
+// A picture with text on it: enough pixels of the skin's light text colour.
+int LightPixels(const QImage& image) {
+    int n = 0;
+    const QImage x = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < x.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(x.constScanLine(y));
+        for (int i = 0; i < x.width(); ++i) n += qRed(row[i]) > 0xE0 && qGreen(row[i]) > 0xE0 && qBlue(row[i]) > 0xE0;
+    }
+    return n;
+}
+}  // namespace
+
+// Run by the test below in a program of its own on a real X server: per language the live view, the
+// schedule page and the network page, each walked as above and saved from the screen.
+TEST_F(WorkAreaWalkTest, OnXServerChild) {
+    const QString shots = QString::fromLocal8Bit(qgetenv(kShotsVariable));
+    if (shots.isEmpty()) GTEST_SKIP() << "runs under WorkAreaOnX.EachLanguageOnScreen";
+    for (int language : kLanguages) {
+        SCOPED_TRACE(language);
+        if (work) work.reset();
+        Open(static_cast<uint16_t>(language));
+        QStringList found;
+        auto shoot = [&](const char* view) {
+            Look(QString::fromLatin1(view), work.get(), &found);
+            QCoreApplication::processEvents();
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1024, 768).toImage();
+            EXPECT_TRUE(screen.save(QStringLiteral("%1/%2 %3.png").arg(shots).arg(language).arg(view)));
+        };
+        EXPECT_TRUE(QFontInfo(work->SetupMenu()->font()).family().startsWith("Nimbus Sans"));
+        shoot(kShotViews[0]);
+        Select(kModeSetup);
+        shoot(kShotViews[1]);
+        Menu(1);
+        shoot(kShotViews[2]);
+        const QStringList left = Unexpected(found);
+        EXPECT_TRUE(left.isEmpty()) << left.join("\n").toStdString();
+    }
+    g_LanguageId = 1033;
+}
+
+TEST(WorkAreaOnX, EachLanguageOnScreen) {
+    if (!qgetenv(kShotsVariable).isEmpty()) GTEST_SKIP();
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted(10000)) GTEST_SKIP() << "no Xvfb";
+    QByteArray display;
+    ASSERT_TRUE(platform::PumpUntil(
+        [&] {
+            xvfb.waitForReadyRead(50);
+            display += xvfb.readAllStandardOutput();
+            return display.contains('\n');
+        },
+        20000));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert(kShotsVariable, dir.path());
+    // The X libraries' once-per-process allocations are no leaks of ours; the offscreen runs cover those.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkAreaWalkTest.OnXServerChild"});
+    const bool done = child.waitForFinished(240000);
+    if (!done) child.kill(), child.waitForFinished(5000);
+    const QString out = QString::fromUtf8(child.readAll());
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    ASSERT_TRUE(done) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    for (int language : kLanguages) {
+        for (const char* view : kShotViews) {
+            const QImage shot(QStringLiteral("%1/%2 %3.png").arg(dir.path()).arg(language).arg(view));
+            EXPECT_EQ(shot.size(), QSize(1024, 768)) << language << " " << view;
+            EXPECT_GT(LightPixels(shot), 500) << language << " " << view << ": the texts on screen";
+        }
+    }
+}
