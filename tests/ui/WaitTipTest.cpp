@@ -31,6 +31,9 @@ TEST(CWaitDlg, WithoutStopNothingButTheOwnerEndsIt) {
     testskin::RecordingParent owner;
     CWaitDlg dlg(&owner);
     dlg.SetMessage("Please Wait . . . Now Update . . .", false);
+    // The dots stay on the line of the word before them when the text wraps.
+    EXPECT_FALSE(dlg.messageField->text().contains(" ."));
+    EXPECT_EQ(dlg.message, "Please Wait . . . Now Update . . .");
     const int templateY = dlg.messageField->y();
     int seenY = -1;
     bool stopVisible = true;

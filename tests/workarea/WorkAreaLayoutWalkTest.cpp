@@ -158,6 +158,9 @@ TEST_F(WorkAreaWalkTest, OnXServerChild) {
         };
         EXPECT_TRUE(QFontInfo(work->SetupMenu()->font()).family().startsWith("Nimbus Sans"));
         shoot(kShotViews[0]);
+        // The stream caption over the display reads light on its dark field.
+        const QImage caption = QGuiApplication::primaryScreen()->grabWindow(0, 335, 75, 100, 22).toImage();
+        EXPECT_GT(LightPixels(caption), 15);
         Select(kModeSetup);
         shoot(kShotViews[1]);
         Menu(1);
