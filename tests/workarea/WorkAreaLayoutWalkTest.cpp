@@ -11,6 +11,7 @@
 #include "LayoutWalk.h"
 #include "WorkAreaTestSupport.h"
 #include "pages/ImgDlg.h"
+#include "support/XServer.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "ui/LangString.h"
 #include "ui/NRTabCtrl.h"
@@ -174,20 +175,13 @@ TEST_F(WorkAreaWalkTest, OnXServerChild) {
 TEST(WorkAreaOnX, EachLanguageOnScreen) {
     if (!qgetenv(kShotsVariable).isEmpty()) GTEST_SKIP();
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!xvfb.waitForStarted(10000)) GTEST_SKIP() << "no Xvfb";
-    QByteArray display;
-    ASSERT_TRUE(platform::PumpUntil(
-        [&] {
-            xvfb.waitForReadyRead(50);
-            display += xvfb.readAllStandardOutput();
-            return display.contains('\n');
-        },
-        20000));
+    const QString display = testsupport::StartXServer(&xvfb);
+    if (xvfb.state() == QProcess::NotRunning && display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb reported no display";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+    env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert(kShotsVariable, dir.path());
     // The X libraries' once-per-process allocations are no leaks of ours; the offscreen runs cover those.
