@@ -115,6 +115,18 @@ inline void Walk(QWidget* root, const QString& where, QStringList* out) {
                         .arg(where, Name(kids[i]), Rect(a), Name(kids[j]), Rect(b));
         }
     }
+    // A control inside a frame stays below the frame's top line (drawn through the middle of the title).
+    for (QWidget* frame : kids) {
+        auto* g = qobject_cast<QGroupBox*>(frame);
+        if (!g) continue;
+        const int line = g->y() + (g->title().isEmpty() ? 0 : QFontMetrics(g->font()).height() / 2);
+        for (QWidget* c : kids) {
+            if (c == frame || !g->geometry().contains(c->geometry()) || qobject_cast<QGroupBox*>(c)) continue;
+            if (c->y() <= line && c->geometry().bottom() >= line)
+                *out << QStringLiteral("%1: %2 %3 on the top line of %4").arg(where, Name(c), Rect(c->geometry()),
+                                                                              Name(frame));
+        }
+    }
     // Into the children that hold controls of their own (pages, panels, frames), not into the inner
     // parts of a control.
     for (QWidget* c : kids) {

@@ -35,6 +35,8 @@ const Allowed kAllowed[] = {
     {"PTZ panel", "#1311", "overlaps", "the One Time Focus label runs to 160, its button starts at 154"},
     {"Setup 0", "", "beyond", "the schedule page's frame is 714 px (grid 694 px) wide, the page 679 px"},
     {"Setup 1", "", "beyond", "the network page's frames are 700 px wide, the page 679 px"},
+    {"Setup 1", "#1102", "on the top line", "the DHCP check box sits on its frame's top edge"},
+    {"Setup 1", "#1131", "on the top line", "the DDNS check box sits on its frame's top edge"},
     {"Setup 5", "#110", "(264, ", "the update steps start at a - 75 and are cx - 20 wide"},
     {"Setup 7", "#1002", "overlaps", "the motion page sits 12 px further left, on the left frame"},
     {"Playback", "#1246", "beyond", "play/pause at 663 + 23 in a 679-px page"},
