@@ -38,6 +38,7 @@ const Allowed kAllowed[] = {
     {"Setup 1", "#1102", "on the top line", "the DHCP check box sits on its frame's top edge"},
     {"Setup 1", "#1131", "on the top line", "the DDNS check box sits on its frame's top edge"},
     {"Setup 5", "#110", "(264, ", "the update steps start at a - 75 and are cx - 20 wide"},
+    {"Setup 5", "#1107", "#1108", "the recovery warnings are 25 px high and 20 px apart"},
     {"Setup 7", "#1002", "overlaps", "the motion page sits 12 px further left, on the left frame"},
     {"Playback", "#1246", "beyond", "play/pause at 663 + 23 in a 679-px page"},
     {"Playback", "#1266", "beyond", "save at 691 + 23 in a 679-px page"},
@@ -45,14 +46,15 @@ const Allowed kAllowed[] = {
 
 class WorkAreaWalkTest : public WorkAreaTest {
 protected:
-    void Open(uint16_t language) {
+    // `requests`: how many the start sends for this group and state.
+    void Open(uint16_t language, int group = kGroupAdministrator, int status = 0, int requests = 5) {
         g_LanguageId = language;
         for (int s = 0; s < kPageSlotCount; ++s) realPages.insert(static_cast<PageSlot>(s));
         host->resize(1024, 768);
-        Create(kGroupAdministrator);
+        Create(group, status);
         work->setGeometry(0, 0, 1024, 768);
         work->Start();
-        Settle(5);
+        Settle(requests);
     }
     void Select(int mode) {
         work->TabBar()->selected = mode;
@@ -124,6 +126,22 @@ TEST_P(WorkAreaWalkLanguages, EveryViewFitsItsPlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaWalkLanguages, ::testing::Values(1033, 1042, 1049));
+
+// The viewer's live view with the empty page, and the recovery state's three set-up pages.
+TEST_F(WorkAreaWalkTest, ViewerAndRecoveryViewsFit) {
+    QStringList found;
+    Open(1049, kGroupViewer, 0, 2);
+    Look("Live viewer", work.get(), &found);
+    work.reset();
+    Open(1049, kGroupAdministrator, 1, 4);
+    for (int k : {1, 3, 5}) {
+        Menu(k);
+        Look(QStringLiteral("Setup %1").arg(k), work.get(), &found);
+    }
+    const QStringList left = Unexpected(found);
+    EXPECT_TRUE(left.isEmpty()) << left.join("\n").toStdString();
+    g_LanguageId = 1033;
+}
 
 namespace {
 const char* const kShotsVariable = "ZELK_LAYOUT_SHOTS";
