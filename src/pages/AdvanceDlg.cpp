@@ -158,7 +158,7 @@ bool CAdvanceDlg::OnInitDialog() {
     for (const char* name : {"English", "Korean", "Russian"}) language_->AddString(QString::fromLatin1(name));
     language_->SetCurSel(LanguageChoiceOf(g_LanguageId));
 
-    title_ = MakeTitle(2118, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    title_ = MakeTitle(2118, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
     door_ = std::make_unique<CNRComboBox>(this, kDoorComboId);
     for (int id : {2070, 2074, 2075}) door_->AddStringID(id);

@@ -1,5 +1,7 @@
 #include "pages/SchDlg.h"
 
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 
 #include "pages/ScheduleTypes.h"
@@ -87,6 +89,9 @@ bool CSchDlg::OnInitDialog() {
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(g_SkinFont);
     for (StaticText* t : findChildren<StaticText*>(Qt::FindDirectChildrenOnly)) t->setAutoFillBackground(false);
     DisableChildThemes(this);
+    // Frameless, with the skin's own caption strip and frame around the client area.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    ApplySkinDialogChrome(this, true);
     initialised_ = 1;
     return true;
 }
@@ -197,7 +202,26 @@ intptr_t CSchDlg::OnMessage(Message& msg) {
 
 void CSchDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), ToQColor(kBack));
+    PaintSkinDialog(p, this, windowTitle());
+}
+
+void CSchDlg::mousePressEvent(QMouseEvent* e) {
+    // Dragged by its caption strip, as by a window caption.
+    if (e->button() == Qt::LeftButton && e->position().y() < SkinDialogMargins(true).top()) {
+        dragging_ = true;
+        dragFrom_ = e->globalPosition().toPoint() - pos();
+    }
+    Dialog::mousePressEvent(e);
+}
+
+void CSchDlg::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - dragFrom_);
+    Dialog::mouseMoveEvent(e);
+}
+
+void CSchDlg::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    Dialog::mouseReleaseEvent(e);
 }
 
 const QBrush* CSchDlg::OnCtlColor(CtlColorDC& dc, QWidget* child, int kind) {

@@ -2,6 +2,7 @@
 // "Set Schedule": the modal dialog in which a schedule range (hour and 20-minute step of its start and
 // end) and the days it applies to are set; "Clear" (when editing) asks for the range to be cleared.
 #include <QString>
+#include <QPoint>
 #include <memory>
 
 #include "platform/ui/Dialog.h"
@@ -43,6 +44,9 @@ protected:
     void OnOK() override;
     intptr_t OnMessage(platform::Message& msg) override;
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     const QBrush* OnCtlColor(platform::CtlColorDC& dc, QWidget* child, int kind) override;
 
 private:
@@ -57,6 +61,8 @@ private:
     int editing_ = 0;
     int day_ = -1;
     bool writing_ = false;  // the dialog itself is writing the controls
+    bool dragging_ = false;
+    QPoint dragFrom_;
     QString dayNames_[7];
     std::unique_ptr<CNREdit> startHour_, endHour_;
     std::unique_ptr<CNRSpinCtrl> startSpin_, endSpin_;

@@ -26,6 +26,8 @@ QLabel* MakeLabel(QWidget* parent, int stringId, Qt::Alignment align = Qt::Align
     if (stringId) LoadLangString(text, stringId);
     l->setText(text);
     l->setAlignment(align);
+    // Clear of the panel's frame at the left edge.
+    if (align & Qt::AlignLeft) l->setIndent(4);
     l->setFont(g_SkinFont);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, ToQColor(SkinColor::Text));

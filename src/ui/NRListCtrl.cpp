@@ -87,6 +87,18 @@ CNRListCtrl::CNRListCtrl(QWidget* parent, int id) : WindowT<QTreeWidget>(parent)
     pal.setColor(QPalette::Text, ToQColor(SkinColor::Text));
     setPalette(pal);
     setFrameShape(QFrame::NoFrame);
+    // Scroll bars in the skin's colours: a dark trough, a grey thumb that lights up under the mouse.
+    const QString bars = QStringLiteral(
+        "QScrollBar { background: %1; border: 1px solid %2; }"
+        "QScrollBar:horizontal { height: 14px; } QScrollBar:vertical { width: 14px; }"
+        "QScrollBar::handle { background: %3; border-radius: 3px; margin: 2px; min-width: 20px; min-height: 20px; }"
+        "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %4; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(ToQColor(SkinColor::Back).name(), ToQColor(SkinColor::Dark).name(), ToQColor(SkinColor::DisabledText).name(),
+             ToQColor(SkinColor::Highlight).name());
+    horizontalScrollBar()->setStyleSheet(bars);
+    verticalScrollBar()->setStyleSheet(bars);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         Notify(LVN_ITEMCHANGED, GetSelectedItem(), QPoint());
     });

@@ -78,9 +78,9 @@ const QCursor& ArrowCursor() {
 
 QFont MakeSkinFont(int pixelHeight) {
     QFont f;
-    // "Helvetica Neue" where it exists; else DejaVu Sans (Latin and Cyrillic, with line heights close to
-    // the original's) and Noto Sans CJK KR (Latin, Cyrillic and Hangul) for what DejaVu lacks.
-    f.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("DejaVu Sans"),
+    // "Helvetica Neue" where it exists; else Nimbus Sans, which has Helvetica's metrics (the layouts'
+    // labels were measured for them) and covers Latin and Cyrillic, then Noto Sans CJK KR for Hangul.
+    f.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Nimbus Sans"),
                    QStringLiteral("Noto Sans CJK KR")});
     f.setPixelSize(pixelHeight);
     f.setWeight(QFont::Normal);
@@ -172,6 +172,37 @@ void PaintSkinPage(QWidget* page, bool initialised, int width, int height) {
     QPainter p(page);
     p.fillRect(0, 0, width, height, platform::ToQColor(SkinColor::Back));
     DrawSkinFrame(p, g_IlPageFrame, 4, 3, 0, 0, width, height);
+}
+
+QMargins SkinDialogMargins(bool caption) {
+    const int b = kSkinDialogBorder;
+    return QMargins(b, caption ? b + kSkinDialogCaption : b, b, b);
+}
+
+void ApplySkinDialogChrome(QWidget* dialog, bool caption) {
+    if (!dialog) return;
+    const QMargins m = SkinDialogMargins(caption);
+    for (QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) child->move(child->pos() + QPoint(m.left(), m.top()));
+    const QSize client = dialog->size();
+    const QSize outer(client.width() + m.left() + m.right(), client.height() + m.top() + m.bottom());
+    if (dialog->minimumSize() == dialog->maximumSize()) dialog->setFixedSize(outer);
+    else dialog->resize(outer);
+}
+
+void PaintSkinDialog(QPainter& p, QWidget* dialog, const QString& caption) {
+    if (!dialog) return;
+    const int w = dialog->width(), h = dialog->height();
+    p.fillRect(0, 0, w, h, platform::ToQColor(SkinColor::Back));
+    DrawSkinFrame(p, g_IlPanelFrame, 13, 13, 0, 0, w, h);
+    if (caption.isEmpty()) return;
+    // The caption strip: the light title gradient with dark text, as the pages' titles.
+    const int b = kSkinDialogBorder - 2;
+    const QRect strip(b, b, w - 2 * b, kSkinDialogCaption);
+    p.fillRect(strip, g_SkinTitleBrush);
+    p.setFont(g_SkinFont);
+    p.setPen(platform::ToQColor(SkinColor::Back));
+    p.drawText(strip.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
 }
 
 const QBrush* SkinPageCtlColor(platform::CtlColorDC& dc, int kind, bool initialised) {

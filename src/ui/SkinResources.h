@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QPen>
 #include <ctime>
 #include <functional>
@@ -79,6 +80,15 @@ void SetSkinBitmapSource(std::function<QImage(int)> source);
 // WM_PAINT of the skinned pages: nothing before the page is initialised or while its width is not
 // positive; else the page background and its frame. Call from the page's paintEvent.
 void PaintSkinPage(QWidget* page, bool initialised, int width, int height);
+// The skin's pop-up dialogs draw their own frame (and caption strip, for a dialog with a caption), so
+// they look the same with or without a window manager. The frame and strip lie around the dialog's
+// client area: `ApplySkinDialogChrome` grows the window by the margins and moves every child into the
+// client area; `PaintSkinDialog` fills the background and draws strip and frame.
+constexpr int kSkinDialogBorder = 6;
+constexpr int kSkinDialogCaption = 21;
+QMargins SkinDialogMargins(bool caption);
+void ApplySkinDialogChrome(QWidget* dialog, bool caption);
+void PaintSkinDialog(QPainter& painter, QWidget* dialog, const QString& caption);
 // WM_CTLCOLOR of the skinned pages: light text on the page colour for static controls once the page is
 // initialised; null (the default colours) otherwise.
 const QBrush* SkinPageCtlColor(platform::CtlColorDC& dc, int kind, bool initialised);

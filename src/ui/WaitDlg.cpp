@@ -24,12 +24,21 @@ CWaitDlg::CWaitDlg(QWidget* parent) : Dialog(parent) {
     messageField->setWordWrap(true);
     messageField->setGeometry(DialogUnitsX(7), DialogUnitsY(5), DialogUnitsX(177), DialogUnitsY(17));
     messageField->setFont(g_SkinFont);
+    ApplySkinDialogChrome(this, false);
 }
+
+namespace {
+// The message as shown: the dots of "wait . . ." stay on the line of the word before them.
+QString Unbroken(const QString& text) {
+    QString shown = text;
+    return shown.replace(QStringLiteral(" ."), QStringLiteral("\u00A0."));
+}
+}  // namespace
 
 void CWaitDlg::SetMessage(const QString& text, bool stop) {
     message = text;
     stopOffered = stop;
-    messageField->setText(text);
+    messageField->setText(Unbroken(text));
 }
 
 int CWaitDlg::RunFor(QWidget* owner, const QString& text, bool stop, CWaitDlg** current,
@@ -53,7 +62,7 @@ bool CWaitDlg::OnInitDialog() {
     stopButton->textAlign = 1;
     stopButton->iconBase = 4;
     stopButton->update();
-    messageField->setText(message);
+    messageField->setText(Unbroken(message));
     QRect b = stopButton->geometry();
     stopButton->setGeometry(b.x(), b.y(), b.width(), 21);
     if (!stopOffered) messageField->move(messageField->x(), messageField->y() + 20);
@@ -96,9 +105,7 @@ const QBrush* CWaitDlg::OnCtlColor(CtlColorDC& dc, QWidget*, int kind) {
 
 void CWaitDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    CtlColorDC dc;
-    const QBrush* b = OnCtlColor(dc, this, CTLCOLOR_DLG);
-    p.fillRect(rect(), b ? *b : palette().window());
+    PaintSkinDialog(p, this, QString());
 }
 
 void CWaitDlg::mousePressEvent(QMouseEvent* e) {

@@ -25,7 +25,8 @@ bool CSetupMenuDlg::Create(QWidget* parent) {
         b->iconList = &g_IlMenuIcons;
         b->iconBase = 4 * k;
         b->sliceList = &g_IlMenuSlices;
-        b->textAlign = 1;
+        // Centred: the menu's 33-px icons reach past the 31-px indent of a left-aligned caption.
+        b->textAlign = 0;
         b->setFont(g_SkinFont);
         b->hide();
         b->setEnabled(false);

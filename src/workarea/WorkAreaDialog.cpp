@@ -39,6 +39,8 @@ protected:
 CNRStatic* MakeCaption(QWidget* parent) {
     auto* l = new CNRStatic(parent);
     l->format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    // Light text on the dark field slices, readable over the black of a display.
+    l->textColour = SkinColor::Text;
     l->hide();
     return l;
 }
@@ -305,7 +307,8 @@ void WorkAreaDialog::ShowLiveControls(int show) {
         microphone_->hide();
         speaker_->hide();
         volume_->hide();
-        if (mode_ != kModePlayback && userGroup_ != kGroupViewer) setupMenu_->show();
+        // The menu belongs to the Setup mode; left shown it would lie under the recording list.
+        setupMenu_->setVisible(mode_ != kModePlayback && userGroup_ != kGroupViewer);
     }
     prevPage_->setVisible(on);
     nextPage_->setVisible(on);

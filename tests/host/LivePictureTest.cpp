@@ -9,6 +9,7 @@
 #include "host/HostDriver.h"
 #include "platform/Message.h"
 #include "support/CamSim.h"
+#include "support/XServer.h"
 
 using testsupport::CamSim;
 
@@ -101,18 +102,9 @@ TEST_F(HostFixture, StreamAddressOfAnotherSchemeIsNotFetched) {
 // view after it, saved by the program.
 TEST(LivePictureOnX, ProgramLogsInAndSavesTheLiveView) {
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"),
-               {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!xvfb.waitForStarted(10000)) GTEST_SKIP() << "no Xvfb";
-    QByteArray display;
-    ASSERT_TRUE(platform::PumpUntil(
-        [&] {
-            xvfb.waitForReadyRead(50);
-            display += xvfb.readAllStandardOutput();
-            return display.contains('\n');
-        },
-        20000));
-    const QString displayName = ":" + QString::fromLatin1(display.trimmed());
+    const QString displayName = testsupport::StartXServer(&xvfb);
+    if (xvfb.state() == QProcess::NotRunning && displayName.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_FALSE(displayName.isEmpty()) << "Xvfb reported no display";
 
     CamSim sim;
     ASSERT_TRUE(StartSimulator(&sim)) << sim.Error().toStdString();

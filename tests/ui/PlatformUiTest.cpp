@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <thread>
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
@@ -213,4 +215,25 @@ TEST(ImageList, CellsFromAStripAndTheMaskRules) {
     ImageList empty;
     EXPECT_FALSE(empty.Create(QImage(), 4, 3, 0, false));
     EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST(GroupBox, FrameLineThroughTheTitleAndTitleOnTheBackground) {
+    QWidget page;
+    auto* box = new platform::GroupBox(&page, 10, QStringLiteral("Alarm Input/Output"));
+    box->setGeometry(0, 0, 200, 80);
+    QImage img(box->size(), QImage::Format_RGB32);
+    img.fill(qRgb(1, 2, 3));
+    box->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int line = QFontMetrics(box->font()).height() / 2;
+    // Left edge: the frame's line starts at the middle of the title, nothing above it.
+    EXPECT_NE(img.pixel(0, line + 5), qRgb(1, 2, 3));
+    EXPECT_EQ(img.pixel(0, line - 2), qRgb(1, 2, 3));
+    // The top line runs at that height right of the title, and the interior below it is left alone.
+    EXPECT_NE(img.pixel(195, line), qRgb(1, 2, 3));
+    EXPECT_EQ(img.pixel(100, line + 20), qRgb(1, 2, 3));
+    // Untitled: the line is the box's top edge.
+    box->setTitle(QString());
+    img.fill(qRgb(1, 2, 3));
+    box->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_NE(img.pixel(100, 0), qRgb(1, 2, 3));
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <cstdlib>
 
 #include "TestSkin.h"
@@ -105,6 +106,31 @@ TEST(Skin, PagePaintingAndControlColours) {
     EXPECT_FALSE(QueryCtlColor(label, CTLCOLOR_EDIT).valid);  // edits keep the default
     page.initialised = false;
     EXPECT_FALSE(QueryCtlColor(label, CTLCOLOR_STATIC).valid);
+}
+
+TEST(Skin, PopUpDialogsDrawTheirOwnFrameAndCaption) {
+    for (bool caption : {false, true}) {
+        SCOPED_TRACE(caption);
+        QWidget dialog;
+        dialog.setFixedSize(200, 100);
+        auto* child = new QWidget(&dialog);
+        child->setGeometry(10, 20, 30, 15);
+        ApplySkinDialogChrome(&dialog, caption);
+        const int top = caption ? kSkinDialogBorder + kSkinDialogCaption : kSkinDialogBorder;
+        // The client area keeps its size and its children their places inside the frame and strip.
+        EXPECT_EQ(dialog.size(), QSize(200 + 2 * kSkinDialogBorder, 100 + top + kSkinDialogBorder));
+        EXPECT_EQ(child->geometry(), QRect(10 + kSkinDialogBorder, 20 + top, 30, 15));
+        QImage img(dialog.size(), QImage::Format_RGB32);
+        img.fill(qRgb(1, 2, 3));
+        {
+            QPainter p(&img);
+            PaintSkinDialog(p, &dialog, caption ? QStringLiteral("Set Schedule") : QString());
+        }
+        EXPECT_EQ(CellAt(img, 0, 0), std::pair(235, 0));
+        EXPECT_EQ(CellAt(img, img.width() - 1, img.height() - 1), std::pair(235, 7));
+        EXPECT_EQ(CellAt(img, img.width() / 2, kSkinDialogBorder + 2).first, caption ? 257 : 235);
+        EXPECT_EQ(FromQRgb(img.pixel(img.width() / 2, top + 40)), SkinColor::Back);
+    }
 }
 
 TEST(Skin, LayoutTablesSkipMissingControls) {

@@ -31,6 +31,9 @@ TEST(CWaitDlg, WithoutStopNothingButTheOwnerEndsIt) {
     testskin::RecordingParent owner;
     CWaitDlg dlg(&owner);
     dlg.SetMessage("Please Wait . . . Now Update . . .", false);
+    // The dots stay on the line of the word before them when the text wraps.
+    EXPECT_FALSE(dlg.messageField->text().contains(" ."));
+    EXPECT_EQ(dlg.message, "Please Wait . . . Now Update . . .");
     const int templateY = dlg.messageField->y();
     int seenY = -1;
     bool stopVisible = true;
@@ -43,6 +46,7 @@ TEST(CWaitDlg, WithoutStopNothingButTheOwnerEndsIt) {
         EXPECT_TRUE(dlg.isVisible());
         dlg.SetMessage("changed", true);  // the text at once, the button stays hidden
         EXPECT_EQ(dlg.messageField->text(), "changed");
+        EXPECT_EQ(dlg.message, "changed");
         EXPECT_FALSE(dlg.stopButton->isVisible());
         // The owner's result arrives as a posted message while the dialog is modal.
         PostMessage(owner.Handle(), WM_USER + 1);

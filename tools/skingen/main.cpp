@@ -108,7 +108,7 @@ QFont Font(int px, bool bold = false) {
 enum class Icon { Check, Cross, Reset, Folder, Gear, Net, Clock, Info, User, Update, List, Motion, Privacy,
                   Video, Osd, Light, Camera, Advanced, Play, Pause, Stop, Prev, Next, Save, Trash, Speaker,
                   Mic, Dual, Ptz, Zoom, LogOut, Plus, Minus, Up, Down, Left, Right, Dot, Live, Setup, Film,
-                  Snapshot, Full, Record, Refresh };
+                  Snapshot, Full, Record, Refresh, Contrast, Saturation, Hue };
 
 void DrawIcon(QPainter& p, Icon icon, const QRectF& r, const QColor& c) {
     p.save();
@@ -197,6 +197,31 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& r, const QColor& c) {
         case Icon::Setup: p.drawLine(P(-0.7, 0.7), P(0.2, -0.2)); p.drawEllipse(QRectF(P(0.05, -0.85), P(0.85, -0.05))); break;
         case Icon::Full: p.drawPolyline(QPolygonF({P(-0.8, -0.3), P(-0.8, -0.8), P(-0.3, -0.8)})); p.drawPolyline(QPolygonF({P(0.3, -0.8), P(0.8, -0.8), P(0.8, -0.3)})); p.drawPolyline(QPolygonF({P(0.8, 0.3), P(0.8, 0.8), P(0.3, 0.8)})); p.drawPolyline(QPolygonF({P(-0.3, 0.8), P(-0.8, 0.8), P(-0.8, 0.3)})); break;
         case Icon::Record: p.setBrush(c); p.drawEllipse(QRectF(P(-0.6, -0.6), P(0.6, 0.6))); break;
+        case Icon::Contrast: {
+            p.drawEllipse(QRectF(P(-0.8, -0.8), P(0.8, 0.8)));
+            QPainterPath half;
+            half.moveTo(P(0, -0.8));
+            half.arcTo(QRectF(P(-0.8, -0.8), P(0.8, 0.8)), 90, 180);
+            half.closeSubpath();
+            p.fillPath(half, c);
+            break;
+        }
+        case Icon::Saturation: {
+            QPainterPath drop;
+            drop.moveTo(P(0, -0.9));
+            drop.cubicTo(P(0.2, -0.5), P(0.7, -0.1), P(0.7, 0.3));
+            drop.arcTo(QRectF(P(-0.7, -0.4), P(0.7, 1.0)), 0, -180);
+            drop.cubicTo(P(-0.7, -0.1), P(-0.2, -0.5), P(0, -0.9));
+            p.fillPath(drop, c);
+            break;
+        }
+        case Icon::Hue:
+            p.drawEllipse(QRectF(P(-0.8, -0.8), P(0.8, 0.8)));
+            for (int k = 0; k < 3; ++k) {
+                double a = -M_PI / 2 + k * 2 * M_PI / 3;
+                p.drawLine(P(0, 0), P(0.8 * std::cos(a), 0.8 * std::sin(a)));
+            }
+            break;
     }
     p.restore();
 }
@@ -372,8 +397,9 @@ int main(int argc, char** argv) {
                Icon::Privacy},
               true, 0.7);
     Strip(224, 2, 45, 4, 8, [](QPainter& p, int s, const QRect& r) { Face(p, r, s); });
-    // 227: work-area icons 22 x 22 (stream, speaker, microphone); 229: caps and middles 3 x 22 by state.
-    IconStrip(227, 22, 22, 263, {Icon::Film, Icon::Speaker, Icon::Mic}, true, 0.65);
+    // 227: work-area icons 22 x 22 (the stream, then the one mark that Digital Zoom, PTZ, Microphone and
+    // Speaker share, then Log Out); 229: caps and middles 3 x 22 by state.
+    IconStrip(227, 22, 22, 263, {Icon::Film, Icon::Dot, Icon::LogOut}, true, 0.65);
     Strip(229, 3, 22, 12, 36, [](QPainter& p, int i, const QRect& r) {
         int s = i / 3, part = i % 3;
         Face(p, r, s);
@@ -637,10 +663,23 @@ int main(int argc, char** argv) {
     }
     // 254: picture-adjustment icons 21 x 21: decrease and increase per row (brightness, contrast,
     // saturation, hue), then Default; 4 states each.
-    IconStrip(254, 21, 21, 756,
-              {Icon::Minus, Icon::Plus, Icon::Minus, Icon::Plus, Icon::Minus, Icon::Plus, Icon::Minus, Icon::Plus,
-               Icon::Reset},
-              true, 0.55);
+    // Each decrease and increase icon carries its row's mark (brightness, contrast, saturation, hue) with
+    // a small minus or plus, so the rows read without labels.
+    {
+        const Icon marks[] = {Icon::Light, Icon::Contrast, Icon::Saturation, Icon::Hue};
+        Strip(254, 21, 21, 36, 756, [&](QPainter& p, int i, const QRect& r) {
+            const int s = i % 4, which = i / 4;
+            Face(p, r, s);
+            const QColor ink = Ink(s);
+            if (which >= 8) {
+                const double side = 21 * 0.55;
+                DrawIcon(p, Icon::Reset, QRectF(r.center().x() + 0.5 - side / 2, r.center().y() + 0.5 - side / 2, side, side), ink);
+                return;
+            }
+            DrawIcon(p, marks[which / 2], QRectF(r.left() + 2.5, r.top() + 2.5, 11, 11), ink);
+            DrawIcon(p, which % 2 ? Icon::Plus : Icon::Minus, QRectF(r.left() + 11.5, r.top() + 11.5, 8, 8), ink);
+        });
+    }
     // 260: PTZ motor buttons 33 x 23 (zoom wide, zoom tele, focus near, focus far); 261: one-time focus 26 x 26.
     IconStrip(260, 33, 23, 528, {Icon::Minus, Icon::Plus, Icon::Left, Icon::Right}, true, 0.6);
     IconStrip(261, 26, 26, 104, {Icon::Zoom}, true, 0.65);

@@ -1,6 +1,8 @@
 #include "platform/ui/Controls.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace platform {
 
@@ -20,9 +22,26 @@ GroupBox::GroupBox(QWidget* parent, int id, const QString& title) : WindowT<QGro
     setTitle(title);
 }
 
-void GroupBox::paintEvent(QPaintEvent* e) {
-    ApplyCtlColor(this, QueryCtlColor(this, CTLCOLOR_STATIC));
-    QGroupBox::paintEvent(e);
+void GroupBox::paintEvent(QPaintEvent*) {
+    // A dialog group box: an etched frame whose top line runs through the middle of the title, the
+    // title on the owner's background colour a little in from the left, the interior left as it is.
+    const CtlColorResult c = QueryCtlColor(this, CTLCOLOR_STATIC);
+    ApplyCtlColor(this, c);
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int top = title().isEmpty() ? 0 : fm.height() / 2;
+    const QRect r = rect().adjusted(0, top, -1, -1);
+    if (r.width() < 2 || r.height() < 2) return;
+    p.setPen(QColor(0x1C, 0x1A, 0x18));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(QColor(0x5A, 0x5E, 0x61));
+    p.drawRect(r.adjusted(1, 1, 0, 0));
+    if (title().isEmpty()) return;
+    const int textWidth = std::min(fm.horizontalAdvance(title()), width() - 18);
+    const QRect text(8, 0, textWidth + 4, fm.height());
+    p.fillRect(text, c.valid ? c.brush : palette().window());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
 }
 
 }  // namespace platform
