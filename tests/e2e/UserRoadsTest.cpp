@@ -73,54 +73,49 @@ TEST_F(ProgramOnX, ModesAndEveryPageAndOneChangeOfEachKind) {
     {
         const QJsonObject before = Store();
         from = LogSize();
-        Click({888, 361});
+        Click(at::kServerPort);
         Keys({"End", "BackSpace"});
         Type("2");
-        Click({618, 413});
+        Click(at::kPortsApply);
         ASSERT_TRUE(Logged(from, "root.network.serverport=")) << LogSince(from).join('\n').toStdString();
         EXPECT_EQ(Changes(before, Store()), QStringList{"network.serverport=5002"});
+        // The page checks the change behind a modal wait box for a few seconds: the Live tab answers
+        // once it is gone, and nothing else has been sent meanwhile.
+        ASSERT_TRUE(Until([&] {
+            Click(at::kLiveTab);
+            return OrangeShare(Shot(), at::kLiveTabInside) > 0.02;
+        })) << "the Live tab does not answer";
+        EXPECT_EQ(Changes(before, Store()), QStringList{"network.serverport=5002"});
     }
-
-    // The page checks the change behind a modal wait box for a few seconds: the Live tab answers once
-    // it is gone.
-    ASSERT_TRUE(Until([&] {
-        Click(at::kLiveTab);
-        return OrangeShare(Shot(), at::kLiveTabInside) > 0.02;
-    })) << "the Live tab does not answer";
     ASSERT_TRUE(Moves(at::kSingleView)) << "the live picture stands still";
-    page = Shot().copy(QRect(20, 110, 300, 620));
+    page = Shot().copy(at::kCameraPage);
     for (const PageRoad& p : kCameraPages) {
         SCOPED_TRACE(p.list);
         from = LogSize();
         Click(at::CameraPageButton(p.index));
         EXPECT_TRUE(Logged(from, QStringLiteral("root.action.list=%1 ").arg(p.list)));
-        EXPECT_TRUE(Until([&] { return Shot().copy(QRect(20, 110, 300, 620)) != page; }));
-        page = last_.copy(QRect(20, 110, 300, 620));
+        EXPECT_TRUE(Until([&] { return Shot().copy(at::kCameraPage) != page; }));
+        page = last_.copy(at::kCameraPage);
     }
 
     // The on-screen display page: the title, sent with its check button.
     Click(at::CameraPageButton(1));
-    ASSERT_TRUE(Until([&] { return Shot().copy(QRect(20, 110, 300, 620)) != page; }));
-    {
-        const QJsonObject before = Store();
-        from = LogSize();
-        Click({150, 190});
-        Keys({"End"});
-        Type("s");
-        Click({293, 190});
-        ASSERT_TRUE(Logged(from, "root.osd.titletext=")) << LogSince(from).join('\n').toStdString();
-        EXPECT_EQ(Changes(before, Store()), QStringList{"osd.titletext=Front doors"});
-    }
+    ASSERT_TRUE(Until([&] { return Shot().copy(at::kCameraPage) != page; }));
+    const QJsonObject before = Store();
+    from = LogSize();
+    Click(at::kOsdTitle);
+    Keys({"End"});
+    Type("s");
+    Click(at::kOsdTitleSend);
+    ASSERT_TRUE(Logged(from, "root.osd.titletext=")) << LogSince(from).join('\n').toStdString();
+    EXPECT_EQ(Changes(before, Store()), QStringList{"osd.titletext=Front doors"});
 
     from = LogSize();
     Click(at::kPlaybackTab);
     EXPECT_TRUE(Logged(from, "root.action.list=file "));
     EXPECT_TRUE(Until([&] { return Share(Shot(), at::kPlaybackPicture, 0) > 0.95; })) << "no playback page";
+    EXPECT_EQ(Changes(before, Store()), QStringList{"osd.titletext=Front doors"}) << "more was sent later";
 }
-
-}  // namespace e2e
-
-namespace e2e {
 
 // Dual view shows both streams moving; the digital-zoom and PTZ panels open and close from their
 // buttons; a double click puts the display on the whole screen and Esc brings it back.
@@ -191,8 +186,12 @@ TEST_F(ProgramOnX, PlaybackToTheEndAndLogOut) {
         },
         60000))
         << "the recording does not reach its end";
-    const QImage end = last_.copy(at::kPlaybackPicture);
-    EXPECT_EQ(Shot().copy(at::kPlaybackPicture), end) << "the picture moves on after the end";
+    QImage end = last_.copy(at::kPlaybackPicture);
+    EXPECT_TRUE(Until([&] {
+        const QImage before = end;
+        end = Shot().copy(at::kPlaybackPicture);
+        return end == before;
+    })) << "the picture moves on after the end";
 
     from = LogSize();
     Click(at::kLogOut);

@@ -52,6 +52,14 @@ inline constexpr QRect kZoomPanel{665, 226, 340, 20};
 inline QPoint MenuEntry(int k) { return {170, 122 + 50 * k}; }
 inline QRect MenuEntryInside(int k) { return {40, 105 + 50 * k, 260, 35}; }
 inline QPoint CameraPageButton(int i) { return {29 + 23 * i, 95}; }
+// The camera pages (20, 110, 300, h - 130); the on-screen display page's title and its send button.
+inline constexpr QRect kCameraPage{20, 110, 300, 620};
+inline constexpr QPoint kOsdTitle{150, 190};
+inline constexpr QPoint kOsdTitleSend{293, 190};
+// The network page (335, 70, ...), its columns from the page's middle h = 339: the server port edit
+// (h + 165, 280, 100, 23) and the ports section's Apply.
+inline constexpr QPoint kServerPort{889, 361};
+inline constexpr QPoint kPortsApply{618, 413};
 // The live mode's background below the single view, and the page area on the right
 // (335, 70, w - 345, h - 80).
 inline constexpr QRect kBelowView{345, 460, 660, 280};
