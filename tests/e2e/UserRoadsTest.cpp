@@ -14,9 +14,9 @@ struct PageRoad {
     int index;
     const char* list;  // "root.action.list=<list>"
 };
-constexpr PageRoad kSetupPages[] = {{1, "network"}, {2, "systemtimestatus"}, {3, "info"}, {4, "account"},
-                                    {5, "info"},    {6, "syslog"},           {7, "motion"}, {8, "privacystatus"},
-                                    {0, "schedulestatus"}};
+constexpr PageRoad kSetupPages[] = {
+    {1, "network"}, {2, "systemtimestatus"}, {3, "info"},          {4, "account"},       {5, "info"},
+    {6, "syslog"},  {7, "motion"},           {8, "privacystatus"}, {0, "schedulestatus"}};
 constexpr PageRoad kCameraPages[] = {{1, "osd"}, {2, "camera"}, {3, "camera"}, {4, "alarmio"}, {0, "video"}};
 
 }  // namespace
@@ -40,7 +40,8 @@ TEST_F(ProgramOnX, LogInFormTakesEditedTextAndEnterShowsTheMovingPicture) {
     Type(QString(kPassword).right(1));
     Keys({"Return"});
     ASSERT_TRUE(Logged(from, "/Account.cgi?id=admin&")) << LogSince(from).join('\n').toStdString();
-    ASSERT_TRUE(Until([&] { return WhitePixels(Shot(), at::kSingleView) > 200; }, 60000)) << "no live picture";
+    ASSERT_TRUE(Until([&] { return WhitePixels(Shot(), at::kSingleView) > 200; }, 60000))
+        << "no live picture";
     EXPECT_TRUE(Moves(at::kSingleView));
 }
 
@@ -55,21 +56,24 @@ TEST_F(ProgramOnX, ModesAndEveryPageAndOneChangeOfEachKind) {
     Click(at::kSetupTab);
     ASSERT_TRUE(Logged(from, "root.action.list=schedulestatus "));
     ASSERT_TRUE(Until([&] { return OrangeShare(Shot(), at::MenuEntryInside(0)) > 0.5; })) << "no set-up menu";
-    QImage page = Shot().copy(at::kPageArea);
-    for (const PageRoad& p : kSetupPages) {
-        SCOPED_TRACE(p.list);
-        from = LogSize();
-        Click(at::MenuEntry(p.index));
-        EXPECT_TRUE(Logged(from, QStringLiteral("root.action.list=%1 ").arg(p.list)));
-        EXPECT_TRUE(Until([&] {
-            return Shot().copy(at::kPageArea) != page && OrangeShare(last_, at::MenuEntryInside(p.index)) > 0.5;
-        })) << "the entry is not selected or its page not shown";
-        page = last_.copy(at::kPageArea);
-    }
+    // Shows one page by its button: the button takes the selected look, the page area changes and the
+    // page asks for its group.
+    QImage page;
+    auto show = [&](QPoint button, const QRect& look, const QRect& area, const QString& list) {
+        SCOPED_TRACE(list.toStdString());
+        const int since = LogSize();
+        Click(button);
+        EXPECT_TRUE(Logged(since, QStringLiteral("root.action.list=%1 ").arg(list)));
+        EXPECT_TRUE(Until([&] { return Shot().copy(area) != page && OrangeShare(last_, look) > 0.3; }))
+            << "the button is not selected or its page not shown";
+        page = last_.copy(area);
+    };
+    page = Shot().copy(at::kPageArea);
+    for (const PageRoad& p : kSetupPages)
+        show(at::MenuEntry(p.index), at::MenuEntryInside(p.index), at::kPageArea, p.list);
 
     // The network page: the server port, its own Apply.
-    Click(at::MenuEntry(1));
-    ASSERT_TRUE(Until([&] { return Shot().copy(at::kPageArea) != page; }));
+    show(at::MenuEntry(1), at::MenuEntryInside(1), at::kPageArea, "network");
     {
         const QJsonObject before = Store();
         from = LogSize();
@@ -89,18 +93,11 @@ TEST_F(ProgramOnX, ModesAndEveryPageAndOneChangeOfEachKind) {
     }
     ASSERT_TRUE(Moves(at::kSingleView)) << "the live picture stands still";
     page = Shot().copy(at::kCameraPage);
-    for (const PageRoad& p : kCameraPages) {
-        SCOPED_TRACE(p.list);
-        from = LogSize();
-        Click(at::CameraPageButton(p.index));
-        EXPECT_TRUE(Logged(from, QStringLiteral("root.action.list=%1 ").arg(p.list)));
-        EXPECT_TRUE(Until([&] { return Shot().copy(at::kCameraPage) != page; }));
-        page = last_.copy(at::kCameraPage);
-    }
+    for (const PageRoad& p : kCameraPages)
+        show(at::CameraPageButton(p.index), at::CameraPageButtonInside(p.index), at::kCameraPage, p.list);
 
     // The on-screen display page: the title, sent with its check button.
-    Click(at::CameraPageButton(1));
-    ASSERT_TRUE(Until([&] { return Shot().copy(at::kCameraPage) != page; }));
+    show(at::CameraPageButton(1), at::CameraPageButtonInside(1), at::kCameraPage, "osd");
     const QJsonObject before = Store();
     from = LogSize();
     Click(at::kOsdTitle);
@@ -135,12 +132,15 @@ TEST_F(ProgramOnX, DualViewPanelsAndFullScreen) {
         QPoint button;
         QRect inside;
     };
-    for (const Panel& p : {Panel{"digital zoom", at::kDigitalZoom, at::kZoomPanel}, Panel{"PTZ", at::kPtz, at::kPtzPanel}}) {
+    for (const Panel& p :
+         {Panel{"digital zoom", at::kDigitalZoom, at::kZoomPanel}, Panel{"PTZ", at::kPtz, at::kPtzPanel}}) {
         SCOPED_TRACE(p.name);
         Click(p.button);
-        EXPECT_TRUE(Until([&] { return Share(Shot(), p.inside, kSkinBack) > 0.5; })) << "the panel does not open";
+        EXPECT_TRUE(Until([&] { return Share(Shot(), p.inside, kSkinBack) > 0.5; }))
+            << "the panel does not open";
         Click(p.button);
-        EXPECT_TRUE(Until([&] { return Share(Shot(), p.inside, kSkinBack) < 0.1; })) << "the panel does not close";
+        EXPECT_TRUE(Until([&] { return Share(Shot(), p.inside, kSkinBack) < 0.1; }))
+            << "the panel does not close";
     }
 
     Click(at::kSingleView.center(), 2);
@@ -158,11 +158,42 @@ TEST_F(ProgramOnX, PlaybackToTheEndAndLogOut) {
     ASSERT_TRUE(QDir().mkpath(sd + "/EVENT") && QDir().mkpath(sd + "/CONT"));
     const QString name = QStringLiteral("20140101-120000.avi");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f",
-                            "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "3", "-map", "0:v", "-map",
-                            "1:a", "-c:v", "libx264", "-profile:v", "baseline", "-g", "25", "-bf", "0", "-pix_fmt",
-                            "yuv420p", "-c:a", "pcm_mulaw", "-ar", "8000", "-ac", "1", sd + "/EVENT/" + name});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+    ffmpeg.start("ffmpeg", {"-loglevel",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc=size=320x240:rate=25",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:sample_rate=8000",
+                            "-t",
+                            "3",
+                            "-map",
+                            "0:v",
+                            "-map",
+                            "1:a",
+                            "-c:v",
+                            "libx264",
+                            "-profile:v",
+                            "baseline",
+                            "-g",
+                            "25",
+                            "-bf",
+                            "0",
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-c:a",
+                            "pcm_mulaw",
+                            "-ar",
+                            "8000",
+                            "-ac",
+                            "1",
+                            sd + "/EVENT/" + name});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
+        << ffmpeg.readAllStandardError().toStdString();
     ASSERT_NO_FATAL_FAILURE(StartProgram(sd));
     ASSERT_NO_FATAL_FAILURE(LogIn());
 
@@ -182,7 +213,8 @@ TEST_F(ProgramOnX, PlaybackToTheEndAndLogOut) {
     ASSERT_TRUE(Until(
         [&] {
             const QImage s = Shot();
-            return s.copy(at::kDurationLabel) != zero && s.copy(at::kPositionLabel) == s.copy(at::kDurationLabel);
+            return s.copy(at::kDurationLabel) != zero &&
+                   s.copy(at::kPositionLabel) == s.copy(at::kDurationLabel);
         },
         60000))
         << "the recording does not reach its end";

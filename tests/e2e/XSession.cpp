@@ -46,8 +46,8 @@ int WhitePixels(const QImage& image, const QRect& r) {
 namespace {
 
 // Runs a tool to its end (bounded); its exit code, -1 when it did not end in time.
-int RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env, QByteArray* out = nullptr,
-        int ms = 30000) {
+int RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+            QByteArray* out = nullptr, int ms = 30000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -67,7 +67,8 @@ void ProgramOnX::SetUp() {
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             << tool << " is missing: scripts/setup installs it";
     ASSERT_TRUE(dir_.isValid());
-    xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    xvfb_.start(QStringLiteral("Xvfb"),
+                {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb_.waitForStarted(10000));
     QByteArray number;
     QElapsedTimer t;
@@ -136,7 +137,8 @@ void ProgramOnX::StartProgram(const QString& recordingsDir) {
                  registry + QStringList{"--param", "http_address=127.0.0.1", "--param",
                                         QStringLiteral("http_port=%1").arg(sim_.HttpPort())});
     ASSERT_TRUE(host_->waitForStarted(10000));
-    ASSERT_TRUE(Until([&] { return Share(Shot(), at::kLogInForm.adjusted(5, 5, -5, -5), kLogInBack) > 0.4; }, 60000))
+    ASSERT_TRUE(
+        Until([&] { return Share(Shot(), at::kLogInForm.adjusted(5, 5, -5, -5), kLogInBack) > 0.4; }, 60000))
         << "no login form; program output: " << HostOutput().toStdString();
 }
 
@@ -148,7 +150,8 @@ void ProgramOnX::LogIn() {
     Type(kPassword);
     Keys({"Return"});
     ASSERT_TRUE(Logged(from, "/Account.cgi?id=admin&", 30000)) << LogSince(from).join('\n').toStdString();
-    ASSERT_TRUE(Until([&] { return WhitePixels(Shot(), at::kSingleView) > 200; }, 60000)) << "no live picture";
+    ASSERT_TRUE(Until([&] { return WhitePixels(Shot(), at::kSingleView) > 200; }, 60000))
+        << "no live picture";
     ASSERT_TRUE(Moves(at::kSingleView)) << "the live picture stands still";
 }
 
@@ -157,17 +160,23 @@ void ProgramOnX::X(const QStringList& args) {
 }
 
 void ProgramOnX::Click(QPoint p, int times) {
-    X({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat", QString::number(times),
-       "--delay", "60", "1"});
+    X({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat",
+       QString::number(times), "--delay", "60", "1"});
 }
 
-void ProgramOnX::Type(const QString& text) { X({"type", "--delay", "30", text}); }
+void ProgramOnX::Type(const QString& text) {
+    X({"type", "--delay", "30", text});
+}
 
-void ProgramOnX::Keys(const QStringList& keys) { X(QStringList{"key", "--delay", "30"} + keys); }
+void ProgramOnX::Keys(const QStringList& keys) {
+    X(QStringList{"key", "--delay", "30"} + keys);
+}
 
 QImage ProgramOnX::Shot() {
     QByteArray png;
-    if (RunTool(QStringLiteral("import"), {"-display", display_, "-window", "root", "png:-"}, env_, &png) != 0) return {};
+    if (RunTool(QStringLiteral("import"), {"-display", display_, "-window", "root", "png:-"}, env_, &png) !=
+        0)
+        return {};
     last_ = QImage::fromData(png, "PNG");
     return last_;
 }
@@ -202,7 +211,9 @@ bool ProgramOnX::MovesBoth(const QRect& a, const QRect& b, int ms) {
         ms);
 }
 
-QStringList ProgramOnX::LogSince(int from) const { return sim_.LogLines().mid(from); }
+QStringList ProgramOnX::LogSince(int from) const {
+    return sim_.LogLines().mid(from);
+}
 
 bool ProgramOnX::Logged(int from, const QString& text, int ms) {
     return Until(

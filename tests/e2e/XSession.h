@@ -49,9 +49,18 @@ inline constexpr QRect kRightView{684, 124, 330, 190};
 inline constexpr QRect kPtzPanel{660, 150, 200, 70};
 inline constexpr QRect kZoomPanel{665, 226, 340, 20};
 // Set-up menu buttons: (30, 100 + 50k, 280, 45); camera-page buttons (20 + 23i, 85, 18, 21).
-inline QPoint MenuEntry(int k) { return {170, 122 + 50 * k}; }
-inline QRect MenuEntryInside(int k) { return {40, 105 + 50 * k, 260, 35}; }
-inline QPoint CameraPageButton(int i) { return {29 + 23 * i, 95}; }
+inline QPoint MenuEntry(int k) {
+    return {170, 122 + 50 * k};
+}
+inline QRect MenuEntryInside(int k) {
+    return {40, 105 + 50 * k, 260, 35};
+}
+inline QPoint CameraPageButton(int i) {
+    return {29 + 23 * i, 95};
+}
+inline QRect CameraPageButtonInside(int i) {
+    return {22 + 23 * i, 88, 14, 15};
+}
 // The camera pages (20, 110, 300, h - 130); the on-screen display page's title and its send button.
 inline constexpr QRect kCameraPage{20, 110, 300, 620};
 inline constexpr QPoint kOsdTitle{150, 190};
