@@ -90,15 +90,16 @@ void CNRTabCtrl::InvalidateSpan(int oldTab, int newTab) {
     update(QRect(lo, 0, hi - lo, height));
 }
 
-void CNRTabCtrl::mouseMoveEvent(QMouseEvent* e) {
-    if (ready) {
-        const QPoint pt = e->position().toPoint();
-        int t = HitTest(pt.x(), pt.y());
-        if (t != hoverTab) {
-            InvalidateSpan(hoverTab, t);
-            hoverTab = t;
-        }
+void CNRTabCtrl::TrackHover(const QPoint& pt) {
+    int t = HitTest(pt.x(), pt.y());
+    if (t != hoverTab) {
+        InvalidateSpan(hoverTab, t);
+        hoverTab = t;
     }
+}
+
+void CNRTabCtrl::mouseMoveEvent(QMouseEvent* e) {
+    if (ready) TrackHover(e->position().toPoint());
     Window::mouseMoveEvent(e);
 }
 
@@ -113,6 +114,9 @@ void CNRTabCtrl::leaveEvent(QEvent* e) {
 
 void CNRTabCtrl::mousePressEvent(QMouseEvent* e) {
     if (ready && e->button() == Qt::LeftButton) {
+        // X sends no motion when the pointer came to rest over the bar while a modal box blocked
+        // input: the press itself tells which tab is under it.
+        TrackHover(e->position().toPoint());
         if (hoverTab != -1 && hoverTab != selected) {
             InvalidateSpan(selected, hoverTab);
             selected = hoverTab;

@@ -44,4 +44,5 @@ protected:
 
 private:
     void InvalidateSpan(int a, int b);
+    void TrackHover(const QPoint& pt);  // hover := the tab under pt, repainting what changes
 };

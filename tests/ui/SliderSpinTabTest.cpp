@@ -231,3 +231,21 @@ TEST(NRTabCtrl, LayoutEnableHoverAndSelection) {
     testskin::Leave(&tab);
     EXPECT_EQ(tab.hoverTab, -1);
 }
+
+// The pointer can come to rest over a tab with no motion reaching the bar (a modal box had the input):
+// the press chooses the tab under it all the same, and a press on no tab keeps the choice.
+TEST(NRTabCtrl, PressWithoutAMoveChoosesTheTabUnderIt) {
+    testskin::RecordingParent owner;
+    owner.resize(400, 60);
+    CNRTabCtrl tab;
+    ASSERT_EQ(tab.Create(0, &owner, 0), 1);
+    tab.setGeometry(0, 0, 301, 25);
+    owner.show();
+    tab.show();
+    testskin::MousePress(&tab, 250, 10);
+    testskin::MouseRelease(&tab, 250, 10);
+    EXPECT_EQ(tab.selected, 2);
+    EXPECT_EQ(tab.hoverTab, 2);
+    testskin::MousePress(&tab, 300, 10);
+    EXPECT_EQ(tab.selected, 2);
+}
