@@ -15,6 +15,7 @@
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerCtrl.h"
 #include "control/ZelkLivePlayerIds.h"
+#include "media/DispWnd.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
@@ -53,6 +54,19 @@ class EventSink final : public ComObject<IDispatch> {
         size_t n = 0;
         for (int32_t c : commands) n += c == command;
         return n;
+    }
+};
+
+// The key presses that reach a widget past the application's filters.
+class KeySpy final : public QObject {
+  public:
+    explicit KeySpy(QWidget* w) { w->installEventFilter(this); }
+    std::vector<int> pressed;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) pressed.push_back(static_cast<QKeyEvent*>(e)->key());
+        return false;
     }
 };
 
@@ -381,13 +395,64 @@ TEST_F(ControlLifecycleTest, KeyboardRules) {
     form->LogInButton()->setFocus();
     PressKey(form->LogInButton(), Qt::Key_Space, " ");
     EXPECT_FALSE(clicked);
+    // Esc and Enter never reach the form's widgets; other keys do.
+    KeySpy spy(form->LogInButton());
     PressKey(form->LogInButton(), Qt::Key_Escape);
+    PressKey(form->LogInButton(), Qt::Key_Return);
+    PressKey(form->LogInButton(), Qt::Key_A, "a");
+    EXPECT_EQ(spy.pressed, std::vector<int>{Qt::Key_A});
     EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));  // the Enter above
+    boxes.texts.clear();
 
     // Enter: the form checks its fields (the address is empty here) and says so.
     PressKey(form->PasswordEdit(), Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
     EXPECT_EQ(boxes.texts, QStringList{CLogInDlg::kCheckConnectText});
+
+    // With the form hidden Enter goes on unchanged and presses nothing of the form's.
+    form->hide();
+    boxes.texts.clear();
+    KeySpy editSpy(form->PasswordEdit());
+    PressKey(form->PasswordEdit(), Qt::Key_Return);
+    EXPECT_EQ(editSpy.pressed, std::vector<int>{Qt::Key_Return});
+    PumpFor(100);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+// A display in full screen is a top-level window of its own (the active one under a window manager):
+// Esc pressed on it gives it back to the work area. Esc elsewhere outside the control is left alone.
+TEST_F(ControlLifecycleTest, EscOnAFullScreenDisplayGivesItBack) {
+    const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
+    const QString name0 = QStringLiteral("H.264"), url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
+    ctrl->SetHttpAddress(&address, sim_->HttpPort());
+    ctrl->SetUserInfo(&user, nullptr);
+    ctrl->SetGroup(1);
+    ctrl->SetMaxStreamCounts(1);
+    ctrl->SetRtspAddress(0, &name0, &url0);
+    ASSERT_EQ(ctrl->Open(), 0);
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    DispWnd* display = work->Display(0);
+    ASSERT_NE(display, nullptr);
+    QWidget* parent = display->parentWidget();
+    const QRect place = display->geometry();
+    display->SetFullScreen(true);
+    ASSERT_TRUE(display->IsFullScreen());
+    ASSERT_TRUE(display->isWindow());
+
+    QWidget elsewhere;
+    KeySpy other(&elsewhere);
+    PressKey(&elsewhere, Qt::Key_Escape);
+    EXPECT_EQ(other.pressed, std::vector<int>{Qt::Key_Escape});
+    EXPECT_TRUE(display->IsFullScreen());
+
+    KeySpy spy(display);
+    PressKey(display, Qt::Key_Escape);
+    EXPECT_TRUE(spy.pressed.empty());
+    EXPECT_FALSE(display->IsFullScreen());
+    EXPECT_EQ(display->parentWidget(), parent);
+    EXPECT_EQ(display->geometry(), place);
 }
 
 // Closing the control while a login runs tears everything down without a late message reaching it.
