@@ -120,6 +120,16 @@ class ControlLifecycleTest : public ::testing::Test {
         ASSERT_EQ(ctrl->Open(), 0);
         ASSERT_NE(ctrl->LogInDlg(), nullptr);
     }
+    // The page's calls before Open without the form: the camera, an administrator, one stream.
+    void SetUpWithoutTheForm(const QString& url0) {
+        const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
+        const QString name0 = QStringLiteral("H.264");
+        ctrl->SetHttpAddress(&address, sim_->HttpPort());
+        ctrl->SetUserInfo(&user, nullptr);
+        ctrl->SetGroup(1);
+        ctrl->SetMaxStreamCounts(1);
+        ctrl->SetRtspAddress(0, &name0, &url0);
+    }
     // Types the credentials and presses Enter in the password field, as a user does.
     void LogIn(const QString& user, const QString& password) {
         CLogInDlg* form = ctrl->LogInDlg();
@@ -164,14 +174,9 @@ TEST_F(ControlLifecycleTest, EventOneUntilOpen) {
 
 // Open without the form hands the page's values to the work area and starts it; Close stops it.
 TEST_F(ControlLifecycleTest, OpenWithoutTheFormFillsTheWorkArea) {
-    const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
-    const QString name0 = QStringLiteral("H.264"), url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
+    const QString url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
     const QString name1 = QStringLiteral("MJPEG"), url1 = QStringLiteral("rtsp://127.0.0.1:1/jpeg");
-    ctrl->SetHttpAddress(&address, sim_->HttpPort());
-    ctrl->SetUserInfo(&user, nullptr);
-    ctrl->SetGroup(1);
-    ctrl->SetMaxStreamCounts(1);
-    ctrl->SetRtspAddress(0, &name0, &url0);
+    SetUpWithoutTheForm(url0);
     ctrl->SetRtspAddress(1, &name1, &url1);
     ctrl->SetRtspMode(1, 0);
     ASSERT_EQ(ctrl->Open(), 0);
@@ -423,13 +428,7 @@ TEST_F(ControlLifecycleTest, KeyboardRules) {
 // A display in full screen is a top-level window of its own (the active one under a window manager):
 // Esc pressed on it gives it back to the work area. Esc elsewhere outside the control is left alone.
 TEST_F(ControlLifecycleTest, EscOnAFullScreenDisplayGivesItBack) {
-    const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
-    const QString name0 = QStringLiteral("H.264"), url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
-    ctrl->SetHttpAddress(&address, sim_->HttpPort());
-    ctrl->SetUserInfo(&user, nullptr);
-    ctrl->SetGroup(1);
-    ctrl->SetMaxStreamCounts(1);
-    ctrl->SetRtspAddress(0, &name0, &url0);
+    SetUpWithoutTheForm(QStringLiteral("rtsp://127.0.0.1:1/h264"));
     ASSERT_EQ(ctrl->Open(), 0);
     WorkAreaDialog* work = ctrl->WorkArea();
     ASSERT_NE(work, nullptr);
