@@ -6,11 +6,6 @@
 #include "net/HttpCtrl.h"
 #include "platform/Text.h"
 
-const char* const kCgiGroupNames[kCgiReplyKindCount] = {
-    "Dumy", "alarm",      "motion",  "video", "network", "camera", "schedule",        "account", "audio", "osd",
-    "systemtime", "privacy", "info", "file",  "log",     "cmd",    "root.log.acclog", "sign",    "ptz",   "alarmio",
-};
-
 CCgiCommand::CCgiCommand() = default;
 
 CCgiCommand::~CCgiCommand() {

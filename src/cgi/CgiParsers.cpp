@@ -7,6 +7,11 @@
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiRequest.h"
 
+const char* const kCgiGroupNames[kCgiReplyKindCount] = {
+    "Dumy", "alarm",      "motion",  "video", "network", "camera", "schedule",        "account", "audio", "osd",
+    "systemtime", "privacy", "info", "file",  "log",     "cmd",    "root.log.acclog", "sign",    "ptz",   "alarmio",
+};
+
 namespace {
 
 const QString kBr = QStringLiteral("<br>");

@@ -515,9 +515,25 @@ bool CZelkLivePlayerCtrl::InsideWindow(QObject* object) const {
     return w && mine && (w == mine || mine->isAncestorOf(w));
 }
 
+bool CZelkLivePlayerCtrl::InsideFullScreenDisplay(QObject* object) const {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w || !m_pWorkArea) return false;
+    for (int i = 0; i < 2; ++i) {
+        DispWnd* d = m_pWorkArea->Display(i);
+        if (d && d->IsFullScreen() && (w == d || d->isAncestorOf(w))) return true;
+    }
+    return false;
+}
+
 bool CZelkLivePlayerCtrl::PreTranslateKey(QObject* receiver, int type, int key) {
-    if (!InsideWindow(receiver)) return false;
     const bool down = type == QEvent::KeyPress;
+    if (!InsideWindow(receiver)) {
+        // A display in full screen is a top-level window of its own, active under a window manager:
+        // Esc on it gives it back to the work area.
+        if (key != Qt::Key_Escape || !InsideFullScreenDisplay(receiver)) return false;
+        if (down) m_pWorkArea->RestoreFullScreenWindows();
+        return true;
+    }
     switch (key) {
         case Qt::Key_Backspace:
             return false;
@@ -527,9 +543,11 @@ bool CZelkLivePlayerCtrl::PreTranslateKey(QObject* receiver, int type, int key) 
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // The login button's command; the key itself goes on without its code, that is nowhere.
-            if (down && IsLogInDlgVisible())
-                PostMessage(m_pLogInDlg->Handle(), WM_COMMAND, static_cast<uintptr_t>(kCmdLoginButton));
+            // With the form shown: the login button's command, and the key goes on without its code,
+            // that is nowhere. Without it the key-down goes on unchanged.
+            if (!down) return true;
+            if (!IsLogInDlgVisible()) return false;
+            PostMessage(m_pLogInDlg->Handle(), WM_COMMAND, static_cast<uintptr_t>(kCmdLoginButton));
             return true;
         case Qt::Key_Escape:
             if (down && m_pWorkArea) m_pWorkArea->RestoreFullScreenWindows();

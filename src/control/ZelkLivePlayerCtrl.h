@@ -142,6 +142,8 @@ class CZelkLivePlayerCtrl final : public platform::OleControl {
     class KeyFilter;
     bool PreTranslateKey(QObject* receiver, int type, int key);
     bool InsideWindow(QObject* object) const;
+    // True for a display window of the work area in full screen, or a widget inside one.
+    bool InsideFullScreenDisplay(QObject* object) const;
     bool IsLogInDlgVisible() const;
 
     void ShowLogInDlg();

@@ -1,13 +1,11 @@
 #include "media/DispWnd.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QWindow>
 #include <cstring>
 
 #include "cgi/CapabilityGlobals.h"
+#include "common/MonitorRect.h"
 #include "common/WindowMessages.h"
 #include "media/AudioCapture.h"
 #include "media/AudioPlayer.h"
@@ -65,6 +63,7 @@ DispWnd::~DispWnd() {
     }
     KillTimer(kReconnectTimer);
     DestroyHandle();
+    DestroyMouseHandlers();
 }
 
 int DispWnd::Create(QWidget* parent, platform::MessageTarget* owner) {
@@ -347,6 +346,14 @@ void DispWnd::CreateMouseHandlers() {
     active_ = handlers_[0].get();
 }
 
+void DispWnd::DestroyMouseHandlers() {
+    // The drawing thread is joined by now; nothing calls an editor after this.
+    std::lock_guard<std::recursive_mutex> lock(areaMutex_);
+    active_ = nullptr;
+    mouseMode_ = 0;
+    for (auto& h : handlers_) h.reset();
+}
+
 void DispWnd::SetMouseActionHandler(int mode, std::unique_ptr<IDispWndMouseActionHandler> handler) {
     if (mode < 1 || mode > 2 || !handler) return;
     std::lock_guard<std::recursive_mutex> lock(areaMutex_);
@@ -424,14 +431,13 @@ void DispWnd::SetFullScreen(bool on) {
     if (on == fullScreen_) return;
     if (on) {
         savedGeometry_ = geometry();
-        QWidget* top = window();
-        QScreen* screen = top && top->windowHandle() ? top->windowHandle()->screen() : nullptr;
-        if (!screen && top) screen = QGuiApplication::screenAt(top->geometry().center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        QRect monitor = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+        // The monitor nearest to the top-level window this display sits in.
+        platform::Rect monitor;
+        const QRect area = GetMonitorRect(window(), &monitor) ? monitor.ToQRect() : QRect(0, 0, 1920, 1080);
         savedParent_ = parentWidget();
         setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        setGeometry(monitor);
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        setGeometry(area);
         show();
         ResetRenderer();
         fullScreen_ = true;
@@ -439,6 +445,7 @@ void DispWnd::SetFullScreen(bool on) {
         setUpdatesEnabled(false);
         hide();
         setParent(savedParent_, Qt::Widget);
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
         ResetRenderer();
         setUpdatesEnabled(true);
         setGeometry(savedGeometry_);

@@ -110,6 +110,7 @@ protected:
 private:
     void DecodeLoop();
     void CreateMouseHandlers();
+    void DestroyMouseHandlers();
     void StopDecodeThread();
     uint32_t KeyFlags(const QMouseEvent* e) const;
 

@@ -14,13 +14,6 @@ namespace platform {
 class HttpRequester;
 }
 
-class CHttpCtrl;
-
-// Called on the worker thread with the sender, the response text (owned by the callee from then on),
-// an int that is always 0 and the user data given to SetCallback.
-using HttpResponseCallback = void (*)(CHttpCtrl* sender, std::unique_ptr<QString> response, int zero,
-                                      void* userData);
-
 class CHttpCtrl : public CNetCtrl {
 public:
     CHttpCtrl();
@@ -28,7 +21,7 @@ public:
 
     // Prepares the connection to (server, port). Always 1; user and password are not used.
     int Open(const QString& server, uint16_t port, const QString& user, const QString& password) override;
-    int SetCallback(HttpResponseCallback callback, void* userData);
+    int SetCallback(HttpResponseCallback callback, void* userData) override;
     void Stop() override;
 
     // Waits until every queued request has been sent and answered (or failed), at most `timeoutMs`.

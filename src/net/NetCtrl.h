@@ -14,6 +14,12 @@
 #include "platform/Thread.h"
 
 class CNetUtil;
+class CHttpCtrl;
+
+// Called on the requester's worker thread with the sender, the response text (owned by the callee from
+// then on), an int that is always 0 and the user data given to SetCallback.
+using HttpResponseCallback = void (*)(CHttpCtrl* sender, std::unique_ptr<QString> response, int zero,
+                                      void* userData);
 
 // One queued request: the request path with its query, for example
 // "/Basic.cgi?root.action.list=audiostatus".
@@ -34,6 +40,8 @@ public:
     virtual int ThreadProc() { return 0; }
     virtual void Stop();
     virtual int Open(const QString& address, uint16_t port, const QString& user, const QString& password);
+    // The response callback of a requester; a transport without responses keeps none and returns 1.
+    virtual int SetCallback(HttpResponseCallback, void*) { return 1; }
 
     // Queues a request; starts the worker on first use. 0 before Init.
     int PostRequest(std::unique_ptr<RequestNode> node);

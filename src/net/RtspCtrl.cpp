@@ -3,16 +3,15 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 }
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "common/WindowMessages.h"
 #include "net/SplitUrl.h"
 #include "platform/Text.h"
+#include "platform/decoder/MediaLog.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -20,18 +19,6 @@ namespace {
 std::atomic<uint32_t> g_timeoutMs{10000};
 std::atomic<uint64_t> g_nextSerial{1};
 constexpr size_t kMaxComposed = 255;
-
-// The media library's own messages can quote the address, and the address holds the stream password:
-// keep errors only, and drop any line that names an address.
-void LogCallback(void*, int level, const char* fmt, va_list args) {
-    if (level > AV_LOG_ERROR) return;
-    char line[1024];
-    vsnprintf(line, sizeof line, fmt, args);
-    if (std::strstr(line, "://") || std::strchr(line, '@')) return;
-    std::fprintf(stderr, "media: %s", line);
-    size_t n = std::strlen(line);
-    if (n == 0 || line[n - 1] != '\n') std::fputc('\n', stderr);
-}
 
 // True when an Annex B buffer holds a NAL unit of type `nalType` (H.264) or a start code whose
 // value byte satisfies `match` (MPEG-4 Part 2).
@@ -68,8 +55,7 @@ bool NeedsParameterSets(uint8_t kind, const AVCodecParameters* par, const AVPack
 void RtspLibraryInit() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_ERROR);
-        av_log_set_callback(LogCallback);
+        platform::InstallMediaLog();
         avformat_network_init();
     });
 }
@@ -255,14 +241,13 @@ void CRtspCtrl::ReadThread() {
 
 void CRtspCtrl::Stop() {
     interrupt_.stopRequested.store(true);
-    if (openDoneEvent_) {
-        openDoneEvent_->Wait();
-        openDoneEvent_.reset();
-    }
+    if (openDoneEvent_) openDoneEvent_->Wait();
     if (reading_.exchange(false)) {
         if (stopEvent_) stopEvent_->Set();
     }
     readThread_.Join();
+    // The reader may still be inside Set or Wait until it is joined: its events go only after that.
+    openDoneEvent_.reset();
     stopEvent_.reset();
     if (format_) avformat_close_input(&format_);
     CNetCtrl::Stop();

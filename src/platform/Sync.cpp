@@ -7,10 +7,10 @@ namespace platform {
 Event::Event(Reset mode, bool initiallySet) : signalled_(initiallySet), manual_(mode == Reset::Manual) {}
 
 void Event::Set() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        signalled_ = true;
-    }
+    // Signalled under the lock: a waiter that has returned may destroy the event at once, so this
+    // call must not touch it after the mutex is released.
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = true;
     if (manual_)
         cv_.notify_all();
     else

@@ -1,6 +1,7 @@
 #pragma once
 // Events in the manner of the system's kernel events: auto-reset (one waiter released, the signal
-// consumed) or manual reset (stays signalled until reset), with a timed wait.
+// consumed) or manual reset (stays signalled until reset), with a timed wait. Once a waiter has
+// returned from Wait, the event may be destroyed even while the setter is still in Set.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>

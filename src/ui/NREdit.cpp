@@ -36,6 +36,27 @@ private:
     CNREdit* edit_;
 };
 
+// Keys that edit or move within the text rather than type a character. They reach the edit with or
+// without Ctrl, whatever text the platform sends with them (Delete comes as U+007F on X11 and Wayland,
+// Backspace as U+0008).
+bool IsEditingKey(int key) {
+    switch (key) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 CNREdit::CNREdit(QWidget* parent, int id) : WindowT<QLineEdit>(parent) {
@@ -65,22 +86,36 @@ const QBrush* CNREdit::CtlColorReflect(CtlColorDC& dc, int kind) {
 }
 
 void CNREdit::keyPressEvent(QKeyEvent* e) {
+    // Ctrl+Home and Ctrl+End go to the start and the end of the one line, as Home and End do.
+    if ((e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && (e->modifiers() & Qt::ControlModifier) &&
+        !(e->modifiers() & Qt::AltModifier)) {
+        const bool mark = e->modifiers() & Qt::ShiftModifier;
+        if (e->key() == Qt::Key_Home)
+            home(mark);
+        else
+            end(mark);
+        e->accept();
+        return;
+    }
     if (filter) {
         const int key = e->key();
         const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
                                key == Qt::Key_Tab || key == Qt::Key_Backtab;
         if (!dialogKey) {
-            // Clipboard shortcuts and other control characters are dropped, as are refused characters.
+            // The clipboard shortcuts are control characters: dropped, like the other Ctrl characters.
             if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Copy) ||
                 e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
-                e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll) ||
-                (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+                e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll)) {
                 e->accept();
                 return;
             }
-            const QString text = e->text();
-            if (key != Qt::Key_Backspace && !text.isEmpty()) {
-                for (QChar c : text) {
+            if (!IsEditingKey(key)) {
+                if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+                    e->accept();
+                    return;
+                }
+                // Only the printable characters are judged; a refused one is dropped silently.
+                for (QChar c : e->text()) {
                     if (!Passes(c) || c.unicode() == 0x08) {
                         e->accept();
                         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The skinned edit box: dark colours, an optional character filter (space to '}' and backspace, never
-// '&'; it governs typed, pasted and dropped text alike), and WM_EDIT_FOCUSED to the parent on focus.
+// '&'; it governs typed, pasted and dropped text alike, while editing and navigation keys always reach
+// the edit), and WM_EDIT_FOCUSED to the parent on focus.
 #include <QLineEdit>
 
 #include "platform/ui/Window.h"

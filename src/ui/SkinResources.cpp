@@ -271,18 +271,6 @@ int DrawRectOutline(platform::DrawContext* dc, const Rect& r, int penWidth, COLO
     return 1;
 }
 
-int GetMonitorRect(QWidget* window, Rect* out) {
-    if (!window || !out) return 0;
-    QScreen* screen = nullptr;
-    QPoint centre = window->mapToGlobal(window->rect().center());
-    screen = QGuiApplication::screenAt(centre);
-    if (!screen) screen = window->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return 0;
-    *out = Rect::FromQRect(screen->geometry());
-    return 1;
-}
-
 std::time_t GetDateOnly(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 
+#include "common/MonitorRect.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Window.h"
@@ -105,8 +106,6 @@ void DrawSkinFrame(QPainter& painter, const platform::ImageList& list, int a, in
                    int height);
 // Left-top, right-top, right-bottom, left-bottom and back with a solid pen; 0 without a DC.
 int DrawRectOutline(platform::DrawContext* dc, const platform::Rect& r, int penWidth, platform::COLORREF colour);
-// The full rectangle of the screen nearest to `window`; 0 when an argument is missing.
-int GetMonitorRect(QWidget* window, platform::Rect* out);
 // Local midnight of the calendar day of `t`.
 std::time_t GetDateOnly(std::time_t t);
 // Writes the children's rectangles as a LayoutRow table in source form (the debugger output).

@@ -186,10 +186,16 @@ void WorkAreaDialog::Start() {
     const bool connected =
         !cameraHost_.isEmpty() && httpPort_ > 0 && command_->Connect(cameraHost_, static_cast<uint16_t>(httpPort_));
     if (!connected) {
-        // The camera cannot be reached through this address: say so instead of showing empty pages.
-        ShowMessageBox(this,
-                       QStringLiteral("Cannot connect to the camera at %1.").arg(GetHttpAddress()),
-                       MB_ICONEXCLAMATION);
+        // The camera cannot be reached through this address: say so instead of showing empty pages,
+        // once the caller is done (a page script's Open must not wait on the box).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QString text;
+                LoadLangString(text, kCannotConnectStringId);
+                ShowMessageBox(this, text.replace(QLatin1String("%s"), GetHttpAddress()), MB_ICONEXCLAMATION);
+            },
+            Qt::QueuedConnection);
     }
     command_->SetSignInfo(signInCode_, encrypt_);
     StartKeepAlive();

@@ -43,6 +43,8 @@ public:
     static constexpr int kIdDual = 1018;
     static constexpr int kIdPageButton0 = 1230;
     static constexpr int kIdPtz = 1292;
+    // "Cannot connect to the camera at %s.": Start without a reachable camera address.
+    static constexpr int kCannotConnectStringId = 2339;
     static constexpr int kIdSpeaker = 1312;
     static constexpr int kIdMicrophone = 1313;
     static constexpr int kIdVolume = 1314;

@@ -15,6 +15,7 @@ the file named by --log (secrets masked by the part that logs them).
 Run with Debian's /usr/bin/python3, which has the GStreamer bindings.
 """
 import argparse
+import ctypes
 import os
 import signal
 import sys
@@ -34,15 +35,29 @@ import update_part  # noqa: E402
 PARTS = [rtsp_part, cgi_part, sd_part, update_part, http_part]
 
 
+def _die_with_parent():
+    # Set here rather than by the starter between fork and exec, where a thread-sanitizer build of
+    # the starter cannot run code. A parent already gone means we were orphaned before this point.
+    parent = os.getppid()
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    if os.getppid() != parent:
+        sys.exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser(description="camera simulator")
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--log", default="", help="request log file (default: standard error)")
+    parser.add_argument("--die-with-parent", action="store_true",
+                        help="end (SIGTERM) when the process that started the simulator ends")
     for part in PARTS:
         part.add_arguments(parser)
     args = parser.parse_args()
     if not args.host.startswith("127.") and args.host not in ("localhost", "::1"):
         parser.error("the simulator listens on loopback addresses only")
+
+    if args.die_with_parent:
+        _die_with_parent()
 
     log = camsim_log.RequestLog(args.log)
     stoppers = []

@@ -33,6 +33,11 @@ TEST_F(CgiCommandTest, SignInAndEveryGroup) {
     ASSERT_EQ(code.size(), 5);
     EXPECT_EQ(owner.Last<SignInfo>(CGI_SIGN)->permission, 11);
     EXPECT_EQ(cgi->SignInCode(), code);
+    // Stored values away from what a reset record holds, so that each key is seen to be read.
+    ASSERT_EQ(sim.Control("/_camsim/cgi/set", R"({"store": {
+        "network": {"dhcp": "on", "dhcpfail": "3", "smtp": "on", "ddns": "on"},
+        "camera": {"rgbgamma": "on", "awb": "on"}}})"),
+              "ok");
 
     cgi->GetMotionList();
     cgi->GetVideoList();
@@ -322,6 +327,17 @@ TEST_F(CgiCommandTest, ScriptedReplies) {
     ASSERT_TRUE(WaitKind(CGI_CAMERA, 2));
     EXPECT_EQ(cgi->Camera().senseUp, 3);
     EXPECT_EQ(cgi->Camera().contrast, 0);  // the whole record was reset
+
+    // The stored video group says "off"; a reply without the key means the camera zooms.
+    cgi->GetVideoList();
+    ASSERT_TRUE(WaitKind(CGI_VIDEO));
+    ASSERT_EQ(owner.Last<VideoInfo>(CGI_VIDEO)->dzSupport, 0);
+    ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "body": "<br>root.video.h264gop1=12<br>"})"));
+    cgi->GetVideoList();
+    ASSERT_TRUE(WaitKind(CGI_VIDEO, 2));
+    EXPECT_EQ(owner.Last<VideoInfo>(CGI_VIDEO)->dzSupport, 1);
+    EXPECT_EQ(cgi->Video().dzSupport, 1);
+    EXPECT_EQ(cgi->Video().mainGop, 12);
 
     cgi->GetAudioList();
     ASSERT_TRUE(WaitKind(CGI_AUDIO));

@@ -17,14 +17,15 @@
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerCtrl.h"
 #include "control/ZelkLivePlayerIds.h"
+#include "media/DispWnd.h"
 #include "net/HttpCtrl.h"
 #include "pages/VideoDlg.h"
-#include "ui/NRComboBox.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
 #include "support/SuiteCamSim.h"
 #include "support/UiInput.h"
+#include "ui/NRComboBox.h"
 #include "ui/NREdit.h"
 #include "ui/SkinButton.h"
 #include "workarea/LogInDlg.h"
@@ -58,6 +59,19 @@ class EventSink final : public ComObject<IDispatch> {
         size_t n = 0;
         for (int32_t c : commands) n += c == command;
         return n;
+    }
+};
+
+// The key presses that reach a widget past the application's filters.
+class KeySpy final : public QObject {
+  public:
+    explicit KeySpy(QWidget* w) { w->installEventFilter(this); }
+    std::vector<int> pressed;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) pressed.push_back(static_cast<QKeyEvent*>(e)->key());
+        return false;
     }
 };
 
@@ -111,6 +125,16 @@ class ControlLifecycleTest : public ::testing::Test {
         ASSERT_EQ(ctrl->Open(), 0);
         ASSERT_NE(ctrl->LogInDlg(), nullptr);
     }
+    // The page's calls before Open without the form: the camera, an administrator, one stream.
+    void SetUpWithoutTheForm(const QString& url0) {
+        const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
+        const QString name0 = QStringLiteral("H.264");
+        ctrl->SetHttpAddress(&address, sim_->HttpPort());
+        ctrl->SetUserInfo(&user, nullptr);
+        ctrl->SetGroup(1);
+        ctrl->SetMaxStreamCounts(1);
+        ctrl->SetRtspAddress(0, &name0, &url0);
+    }
     // Types the credentials and presses Enter in the password field, as a user does.
     void LogIn(const QString& user, const QString& password) {
         CLogInDlg* form = ctrl->LogInDlg();
@@ -155,14 +179,9 @@ TEST_F(ControlLifecycleTest, EventOneUntilOpen) {
 
 // Open without the form hands the page's values to the work area and starts it; Close stops it.
 TEST_F(ControlLifecycleTest, OpenWithoutTheFormFillsTheWorkArea) {
-    const QString address = QStringLiteral("127.0.0.1"), user = QStringLiteral("admin");
-    const QString name0 = QStringLiteral("H.264"), url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
+    const QString url0 = QStringLiteral("rtsp://127.0.0.1:1/h264");
     const QString name1 = QStringLiteral("MJPEG"), url1 = QStringLiteral("rtsp://127.0.0.1:1/jpeg");
-    ctrl->SetHttpAddress(&address, sim_->HttpPort());
-    ctrl->SetUserInfo(&user, nullptr);
-    ctrl->SetGroup(1);
-    ctrl->SetMaxStreamCounts(1);
-    ctrl->SetRtspAddress(0, &name0, &url0);
+    SetUpWithoutTheForm(url0);
     ctrl->SetRtspAddress(1, &name1, &url1);
     ctrl->SetRtspMode(1, 0);
     ASSERT_EQ(ctrl->Open(), 0);
@@ -436,13 +455,58 @@ TEST_F(ControlLifecycleTest, KeyboardRules) {
     form->LogInButton()->setFocus();
     PressKey(form->LogInButton(), Qt::Key_Space, " ");
     EXPECT_FALSE(clicked);
+    // Esc and Enter never reach the form's widgets; other keys do.
+    KeySpy spy(form->LogInButton());
     PressKey(form->LogInButton(), Qt::Key_Escape);
+    PressKey(form->LogInButton(), Qt::Key_Return);
+    PressKey(form->LogInButton(), Qt::Key_A, "a");
+    EXPECT_EQ(spy.pressed, std::vector<int>{Qt::Key_A});
     EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));  // the Enter above
+    boxes.texts.clear();
 
     // Enter: the form checks its fields (the address is empty here) and says so.
     PressKey(form->PasswordEdit(), Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
     EXPECT_EQ(boxes.texts, QStringList{CLogInDlg::kCheckConnectText});
+
+    // With the form hidden Enter goes on unchanged and presses nothing of the form's.
+    form->hide();
+    boxes.texts.clear();
+    KeySpy editSpy(form->PasswordEdit());
+    PressKey(form->PasswordEdit(), Qt::Key_Return);
+    EXPECT_EQ(editSpy.pressed, std::vector<int>{Qt::Key_Return});
+    PumpFor(100);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+// A display in full screen is a top-level window of its own (the active one under a window manager):
+// Esc pressed on it gives it back to the work area. Esc elsewhere outside the control is left alone.
+TEST_F(ControlLifecycleTest, EscOnAFullScreenDisplayGivesItBack) {
+    SetUpWithoutTheForm(QStringLiteral("rtsp://127.0.0.1:1/h264"));
+    ASSERT_EQ(ctrl->Open(), 0);
+    WorkAreaDialog* work = ctrl->WorkArea();
+    ASSERT_NE(work, nullptr);
+    DispWnd* display = work->Display(0);
+    ASSERT_NE(display, nullptr);
+    QWidget* parent = display->parentWidget();
+    const QRect place = display->geometry();
+    display->SetFullScreen(true);
+    ASSERT_TRUE(display->IsFullScreen());
+    ASSERT_TRUE(display->isWindow());
+
+    QWidget elsewhere;
+    KeySpy other(&elsewhere);
+    PressKey(&elsewhere, Qt::Key_Escape);
+    EXPECT_EQ(other.pressed, std::vector<int>{Qt::Key_Escape});
+    EXPECT_TRUE(display->IsFullScreen());
+
+    KeySpy spy(display);
+    PressKey(display, Qt::Key_Escape);
+    EXPECT_TRUE(spy.pressed.empty());
+    EXPECT_FALSE(display->IsFullScreen());
+    EXPECT_EQ(display->parentWidget(), parent);
+    EXPECT_EQ(display->geometry(), place);
 }
 
 // Closing the control while a login runs tears everything down without a late message reaching it.

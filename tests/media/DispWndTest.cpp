@@ -13,6 +13,7 @@ extern "C" {
 #include <QWidget>
 #include <vector>
 
+#include "alsa/AlsaTestDevice.h"
 #include "common/WindowMessages.h"
 #include "media/DispWnd.h"
 #include "net/RtspCtrl.h"
@@ -288,6 +289,11 @@ TEST(DispWndLive, ShowsTheStreamAndReconnectsOverTcpAfterALoss) {
     EXPECT_EQ(w.wnd.TcpFlag(), 0);
     platform::PumpFor(300);
     EXPECT_EQ(describes(), before);
+    // audio on (to the test device that writes nothing) before the loss
+    alsatest::UseTestConfig();
+    alsatest::SetOutputDevice(alsatest::FileDevice("/dev/null", "/dev/null"));
+    ASSERT_TRUE(w.wnd.EnableAudio(true));
+    ASSERT_TRUE(w.wnd.AudioEnabled());
 
     // the camera goes away and comes back: the window reconnects by itself, over TCP
     sim.Stop();

@@ -206,9 +206,10 @@ TEST_F(GdiPath, ResizingKeepsTheLastPictureStretchedUntilTheNextFrame) {
     auto front = MakeFront(320, 240);
     ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
     CGdiDraw* gdi = Gdi(*front);
-    EXPECT_TRUE(front->BackEnd()->OnSize(0));  // same size: nothing to do
     const uchar* before = gdi->BackImage().constBits();
+    EXPECT_TRUE(front->BackEnd()->OnSize(0));  // same size: nothing to do, the image is kept
     EXPECT_EQ(before, gdi->BackImage().constBits());
+    EXPECT_EQ(drawtest::BlockMismatches(gdi->BackImage(), 2), "");
 
     window_.resize(640, 360);
     ASSERT_EQ(window_.ClientSize(), QSize(640, 360));

@@ -120,6 +120,8 @@ TEST(PixelConvertSelector, SimdFlagChoosesTheYuvMember) {
 }
 
 TEST(PixelConvertSelector, DetectSimdMatchesTheFlagAtStart) {
+    // Each test runs in a process of its own: nothing has touched the flag since the program started.
+    EXPECT_EQ(SimdSupported.load(), DetectSimd() ? 1 : 0);
 #if defined(__x86_64__)
     EXPECT_TRUE(DetectSimd());  // SSE2 is part of x86-64
 #endif

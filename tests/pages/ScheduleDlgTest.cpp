@@ -200,7 +200,7 @@ TEST_F(GridTest, DoubleClickEditsARange) {
     CRecSchCtrl::DialogRunner() = [&](CSchDlg& d) {
         d.CreateModeless();
         EXPECT_TRUE(d.ClearButton()->isVisibleTo(&d));
-        EXPECT_EQ(d.RangeText(), step == 0 ? "08:00-10:00" : "08:00-10:00");
+        EXPECT_EQ(d.RangeText(), step == 0 ? "08:00-10:00" : "07:00-11:00");  // the range clicked on
         if (step++ == 0) {
             d.EndHour()->setText("9");  // 08:00-09:00
             d.OkButton()->click();
@@ -214,7 +214,7 @@ TEST_F(GridTest, DoubleClickEditsARange) {
     Mouse(QEvent::MouseButtonDblClick, x, y);
     EXPECT_EQ(Segs(grid, 1), "1 08:00-09:00");
     grid.ClearSchedule();
-    grid.AddDaySegment(Seg(1, 480, 600), 1);
+    grid.AddDaySegment(Seg(1, 420, 660), 1);
     Mouse(QEvent::MouseMove, x + 1, y);
     Mouse(QEvent::MouseMove, x, y);
     Mouse(QEvent::MouseButtonDblClick, x, y);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,19 @@ TEST(Event, WakesAWaiterOnAnotherThread) {
     e.Set();
     t.Join();
     EXPECT_TRUE(woke);
+}
+
+// The waiter may destroy the event as soon as its Wait returns, while the setting thread is still
+// inside Set (the sanitizer builds see any touch of the freed event).
+TEST(Event, MayBeDestroyedOnceAWaiterHasReturned) {
+    for (int round = 0; round < 200; ++round) {
+        auto e = std::make_unique<Event>(round % 2 ? Event::Reset::Manual : Event::Reset::Auto);
+        Thread t;
+        ASSERT_TRUE(t.Start([ev = e.get()] { ev->Set(); }));
+        ASSERT_TRUE(e->Wait(10000));
+        e.reset();
+        t.Join();
+    }
 }
 
 TEST(Tick, WrapsAndElapsedIsModular) {

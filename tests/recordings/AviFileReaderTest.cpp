@@ -291,7 +291,14 @@ TEST_F(AviFileReaderTest, TruncatedAndCorruptFilesEndCleanly) {
         if (r.MoviStart() > 0) {
             EXPECT_LE(got.size(), fullCount + 1);
         }
-        for (const auto& p : got) EXPECT_GE(p->size, 0);
+        // Every packet is a chunk's payload as it lies in what is left of the file.
+        const std::string left = whole.substr(0, cut);
+        for (const auto& p : got) {
+            ASSERT_GE(p->size, 0);
+            ASSERT_LE(size_t(p->size) + 8, left.size());
+            EXPECT_NE(left.find(std::string(reinterpret_cast<const char*>(p->data.get()), size_t(p->size))),
+                      std::string::npos);
+        }
     }
     // A chunk whose size field points far past the end of the file.
     AviSpec spec;
@@ -421,15 +428,22 @@ TEST_F(AviFileReaderTest, IndexOffsetsCountFromTheMoviType) {
     ReadAll(r);  // whatever lies there: no crash
 }
 
+// Without a movi list the first read starts where the walk over the file ended (its end): nothing is
+// delivered, and an index that is there positions nothing.
 TEST_F(AviFileReaderTest, FileWithoutMovi) {
-    AviSpec spec;
-    spec.movi = false;
-    spec.index = false;
-    AviFileReader r;
-    ASSERT_EQ(r.Open(Write("nomovi.avi", WriteAvi(spec))), 1);
-    EXPECT_EQ(r.MoviStart(), 0);
-    EXPECT_EQ(r.Rewind(), 0);
-    ReadAll(r);
+    for (bool index : {false, true}) {
+        SCOPED_TRACE(index);
+        AviSpec spec;
+        spec.movi = false;
+        spec.index = index;
+        spec.chunks = {{"00dc", Bytes({0, 0, 0, 1, 0x67, 1, 2})}, {"01wb", Bytes({7, 7, 7, 7})}};
+        AviFileReader r;
+        ASSERT_EQ(r.Open(Write("nomovi.avi", WriteAvi(spec))), 1);
+        EXPECT_EQ(r.MoviStart(), 0);
+        EXPECT_EQ(r.Rewind(), 0);
+        EXPECT_TRUE(ReadAll(r).empty());
+        EXPECT_EQ(r.FramesRead(), 0);
+    }
 }
 
 }  // namespace

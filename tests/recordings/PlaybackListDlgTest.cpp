@@ -175,7 +175,14 @@ TEST_F(PlaybackListTest, FilledFromTheCameraListSortedWithTheSpan) {
     // Nothing valid: an empty, usable page.
     page_->SetFileList({"junk", "19700101-000000.avi"}, cgi.get());
     EXPECT_EQ(page_->List()->GetItemCount(), 0);
+    // A search over the whole day there runs quietly and finds nothing.
+    const qsizetype shown = boxes.texts.size();
+    page_->Combo(PlaybackListDlg::kStartHourId)->SetCurSel(0);
+    page_->Combo(PlaybackListDlg::kEndHourId)->SetCurSel(23);
     page_->OnSearch();
+    EXPECT_EQ(boxes.texts.size(), shown);
+    EXPECT_EQ(page_->List()->GetItemCount(), 0);
+    EXPECT_EQ(page_->SelectedRow(), -1);
 }
 
 TEST_F(PlaybackListTest, PlaySaveAndDeleteOnTheCamera) {
@@ -277,7 +284,7 @@ TEST_F(PlaybackListTest, TypeChoiceEnableAndRefresh) {
     ASSERT_TRUE(Settle());
     QStringList log = CgiLog().mid(before);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].contains("playmode=1")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("root.schedule.playmode=1")) << log[0].toStdString();
 
     g_CameraPlayMode = 0;
     page_->EnableControls(0);

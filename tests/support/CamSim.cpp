@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <csignal>
 #include <sys/time.h>
@@ -105,7 +104,8 @@ bool CamSim::Restart() {
 
 bool CamSim::Launch() {
     process_ = std::make_unique<QProcess>();
-    QStringList args{QStringLiteral(ZELK_CAMSIM), "--host", "127.0.0.1", "--log", logPath_};
+    // A test that dies must not leave its simulator running: the simulator ends with its parent.
+    QStringList args{QStringLiteral(ZELK_CAMSIM), "--host", "127.0.0.1", "--log", logPath_, "--die-with-parent"};
     if (rtspPort_) args << "--rtsp-port" << QString::number(rtspPort_);
     if (httpPort_) args << "--http-port" << QString::number(httpPort_);
     args << options_.extraArgs;
@@ -115,8 +115,6 @@ bool CamSim::Launch() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("GST_REGISTRY_1_0", QDir::tempPath() + QStringLiteral("/zelk-camsim-gst-registry-%1.bin").arg(getuid()));
     process_->setProcessEnvironment(env);
-    // A test that dies must not leave its simulator running.
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->start("/usr/bin/python3", args);
     if (!process_->waitForStarted(10000)) {
         error_ = "camsim did not start: " + process_->errorString();

@@ -151,9 +151,26 @@ TEST(CCalendarCtrl, RangeLimitsPicksAndNavigation) {
     c.cal.Navigate(4);
     EXPECT_EQ(c.Ymd(), std::make_tuple(2024, 5, 3));
     EXPECT_EQ(c.Picked(), 1u);
-    // Days outside the range are drawn in the dark colour: no cell, a dark number.
+    // Days outside the range are drawn in the dark colour: no cell, a dark number; days inside keep the
+    // light one. Ink is told from the background (bitmap 251: much red, little green) by its channels.
     QImage img = Grab(&c.cal);
     EXPECT_EQ(CellAt(img, c.cal.dayRects[3].left + 1, c.cal.dayRects[3].top + 1), std::pair(236, 3));  // shown
+    auto ink = [&](int day) {
+        const Rect& r = c.cal.dayRects[day];
+        bool dark = false, light = false;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const QRgb p = img.pixel(x, y);
+                dark |= qRed(p) < 0x80;
+                light |= qGreen(p) > 0x80;
+            }
+        return std::pair(dark, light);
+    };
+    for (int d : {1, 2, 18, 31}) {
+        EXPECT_EQ(CellAt(img, c.cal.dayRects[d].left + 1, c.cal.dayRects[d].top + 1).first, 251) << d;
+        EXPECT_EQ(ink(d), std::pair(true, false)) << d;
+    }
+    for (int d : {4, 10, 17}) EXPECT_EQ(ink(d), std::pair(false, true)) << d;
 }
 
 TEST(CCalendarCtrl, DayClicksHoverAndLeave) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <string>
 
 #include "Recorder.h"
 #include "TestSkin.h"
@@ -71,11 +72,19 @@ TEST(NRComboBox, FaceCellsTextAndNotifications) {
     EXPECT_EQ(CellAt(img, 85, 10), std::pair(245, 0));
     combo.setEnabled(true);
     // A user's choice (activation) notifies and gives the focused face while the combo has the focus.
+    parent.show();
+    QApplication::setActiveWindow(&parent);
+    combo.setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return combo.hasFocus(); }, 5000));
     emit combo.activated(2);
     ASSERT_EQ(parent.Count(WM_COMMAND), 1u);
     EXPECT_EQ(parent.got.back().wParam, MAKEWPARAM(1301, CBN_SELCHANGE));
     EXPECT_TRUE(combo.selectionMade);
-    EXPECT_EQ(combo.FaceCell(), combo.hasFocus() ? 4 : 1);
+    EXPECT_EQ(combo.FaceCell(), 4);
+    EXPECT_EQ(CellAt(Grab(&combo), 40, 5), std::pair(258, 4));
+    combo.clearFocus();
+    EXPECT_EQ(combo.FaceCell(), 1);
+    EXPECT_EQ(CellAt(Grab(&combo), 40, 5), std::pair(258, 1));
 }
 
 TEST(NRComboBox, ListItemCells) {
@@ -202,6 +211,58 @@ TEST(NREdit, FilterGovernsTypingPasteAndDrop) {
             EXPECT_NE(HIWORD(e.wParam), EN_SETFOCUS);
         }
     }
+}
+
+// Editing and navigation keys reach a filtered edit as the desktop delivers them (key code and the
+// text the platform sends with it), with or without Ctrl; Ctrl with a character key types nothing.
+TEST(NREdit, FilterLetsEditingAndNavigationKeysThrough) {
+    const QString del(QChar(0x7F)), bs(QChar(0x08));
+    struct Case {
+        const char* name;
+        int cursor;
+        int key;
+        QString text;
+        Qt::KeyboardModifiers mods;
+        const char* after;
+        int cursorAfter;
+    } cases[] = {
+        {"Delete", 1, Qt::Key_Delete, del, Qt::NoModifier, "acd", 1},
+        {"Backspace", 2, Qt::Key_Backspace, bs, Qt::NoModifier, "acd", 1},
+        {"Home", 3, Qt::Key_Home, "", Qt::NoModifier, "abcd", 0},
+        {"End", 1, Qt::Key_End, "", Qt::NoModifier, "abcd", 4},
+        {"Left", 2, Qt::Key_Left, "", Qt::NoModifier, "abcd", 1},
+        {"Right", 2, Qt::Key_Right, "", Qt::NoModifier, "abcd", 3},
+        {"Ctrl+Home", 3, Qt::Key_Home, "", Qt::ControlModifier, "abcd", 0},
+        {"Ctrl+End", 1, Qt::Key_End, "", Qt::ControlModifier, "abcd", 4},
+        {"Ctrl+Left", 4, Qt::Key_Left, "", Qt::ControlModifier, "abcd", 0},
+        {"Ctrl+Right", 0, Qt::Key_Right, "", Qt::ControlModifier, "abcd", 4},
+        {"Ctrl+Delete", 0, Qt::Key_Delete, del, Qt::ControlModifier, "", 0},
+        {"Shift+Home", 3, Qt::Key_Home, "", Qt::ShiftModifier, "abcd", 0},
+        {"Ctrl+B", 2, Qt::Key_B, QString(QChar(0x02)), Qt::ControlModifier, "abcd", 2},
+        {"Ctrl+Shift+Q", 2, Qt::Key_Q, QString(QChar(0x11)), Qt::ControlModifier | Qt::ShiftModifier, "abcd", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNREdit edit, plain;
+        edit.filter = true;
+        for (CNREdit* e : {&edit, &plain}) {
+            e->setText("abcd");
+            e->setCursorPosition(c.cursor);
+            Key(e, c.key, c.text, c.mods);
+        }
+        EXPECT_EQ(edit.text(), c.after);
+        EXPECT_EQ(edit.cursorPosition(), c.cursorAfter);
+        EXPECT_EQ(plain.text(), c.after);  // the same as without the filter
+        EXPECT_EQ(plain.cursorPosition(), c.cursorAfter);
+    }
+    // The road a user takes: type, go home, delete twice.
+    CNREdit edit;
+    edit.filter = true;
+    for (char ch : std::string("abcd")) Key(&edit, Qt::Key_A + (ch - 'a'), QString(QChar(ch)));
+    Key(&edit, Qt::Key_Home, "");
+    Key(&edit, Qt::Key_Delete, del);
+    Key(&edit, Qt::Key_Delete, del);
+    EXPECT_EQ(edit.text(), "cd");
 }
 
 TEST(NRIPAddressCtrl, FieldLayoutAndAddress) {

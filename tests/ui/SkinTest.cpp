@@ -24,7 +24,18 @@ TEST(Skin, CommittedBitmapsHaveTheStatedSizes) {
     EXPECT_EQ(g_IlPlaybackIcons.Count(), 44);
     EXPECT_EQ(g_IlCheckGlyphs.Count(), 16);
     EXPECT_EQ(g_IlMenuIcons.Count(), 36);
-    EXPECT_TRUE(LoadSkinResources());  // a second call keeps the same objects
+    // A second call keeps the same objects: the windows that hold them never see them replaced.
+    const QImage* cell = g_IlWorkAreaIcons.Cell(0);
+    const qint64 grid = g_SkinGridBitmapA.cacheKey();
+    const qint64 title = g_SkinTitleBrush.textureImage().cacheKey();
+    const QFont font = g_SkinFont;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(LoadSkinResources());
+    EXPECT_EQ(g_IlWorkAreaIcons.Cell(0), cell);
+    EXPECT_EQ(g_IlWorkAreaIcons.Count(), 11);
+    EXPECT_EQ(g_SkinGridBitmapA.cacheKey(), grid);
+    EXPECT_EQ(g_SkinTitleBrush.textureImage().cacheKey(), title);
+    EXPECT_EQ(g_SkinFont, font);
 }
 
 namespace {

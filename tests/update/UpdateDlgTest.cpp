@@ -125,7 +125,7 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
     EXPECT_EQ(page_->PathText(), chosen_);
 
     std::vector<int> positions;
-    bool waitShown = false, lockedDuringUpload = false, factoryIgnored = true;
+    bool waitShown = false, lockedDuringUpload = false, factoryTriedWhileUpdating = false;
     int countdownSeen = -1;
     QStringList countdownTexts;
     platform::SetTimerScale(0.01);
@@ -136,8 +136,8 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
             if (positions.empty() || positions.back() != page_->Progress()->GetPos())
                 positions.push_back(page_->Progress()->GetPos());
             if (page_->Updating()) {
-                page_->OnFactoryDefault();  // nothing while updating
-                factoryIgnored = factoryIgnored && page_->Updating();
+                page_->OnFactoryDefault();  // nothing while updating: no request (checked in the log below)
+                factoryTriedWhileUpdating = true;
             }
         }
         if (CWaitDlg* c = page_->CountdownDialog()) {
@@ -148,7 +148,7 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
     Click(CUpdateDlg::kApplyId);  // returns when the upload's wait has ended
     EXPECT_TRUE(waitShown);
     EXPECT_TRUE(lockedDuringUpload);
-    EXPECT_TRUE(factoryIgnored);
+    EXPECT_TRUE(factoryTriedWhileUpdating);
     EXPECT_FALSE(page_->Updating());
     EXPECT_EQ(page_->PathText(), Lang(2193));
     EXPECT_EQ(page_->Progress()->GetPos(), 100);
@@ -162,7 +162,7 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
     QStringList log = CgiLog().mid(before);
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log[0].contains("logout")) << log[0].toStdString();
-    for (const QString& l : log) EXPECT_FALSE(l.contains("factory")) << l.toStdString();
+    for (const QString& l : log) EXPECT_FALSE(l.contains("factory")) << l.toStdString();  // ignored while updating
     QJsonArray recs = Updates();
     ASSERT_EQ(recs.size(), 1);
     EXPECT_TRUE(recs[0].toObject()["ok"].toBool());

@@ -2,6 +2,7 @@
 // keep-alive, the fan-out to the pages, Log Out, the lock, tab and menu enabling.
 #include "WorkAreaTestSupport.h"
 #include "cgi/CapabilityGlobals.h"
+#include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRTabCtrl.h"
 #include "workarea/SetupMenuDlg.h"
@@ -277,13 +278,26 @@ TEST_F(WorkAreaTest, PlaybackWithoutCardSaysSo) {
     EXPECT_EQ(fills[PageSlot::PlaybackList].Count("SetFileList"), 0);
 }
 
-TEST_F(WorkAreaTest, FailedConnectIsShown) {
+// The failure is shown once Start has returned (a page script's Open does not wait on it), in the
+// current language.
+TEST_F(WorkAreaTest, FailedConnectIsShownAfterStartReturns) {
     BoxRecorder boxes;
     Create(kGroupAdministrator);
-    work->SetCameraHost("");
-    work->Start();
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].contains("Cannot connect"));
+    for (uint16_t lang : {1033, 1042, 1049}) {
+        SCOPED_TRACE(lang);
+        g_LanguageId = lang;
+        work->SetCameraHost("");
+        const qsizetype before = boxes.texts.size();
+        work->Start();
+        EXPECT_EQ(boxes.texts.size(), before);
+        ASSERT_TRUE(platform::PumpUntil([&] { return boxes.texts.size() == before + 1; }, 5000));
+        QString text;
+        ASSERT_TRUE(LoadLangString(text, WorkAreaDialog::kCannotConnectStringId));
+        ASSERT_TRUE(text.contains("%s"));
+        EXPECT_EQ(boxes.texts.last(), text.replace("%s", work->GetHttpAddress()));
+    }
+    g_LanguageId = 1033;
+    EXPECT_TRUE(boxes.texts.first().startsWith("Cannot connect to the camera at"));
 }
 
 TEST_F(WorkAreaTest, ConnectionCounter) {

@@ -1,4 +1,5 @@
 #include "platform/decoder/Decoder.h"
+#include "platform/decoder/MediaLog.h"
 
 #include <cstring>
 
@@ -218,7 +219,7 @@ struct CDecoder::Impl {
     }
 };
 
-CDecoder::CDecoder() : impl_(std::make_unique<Impl>()) {}
+CDecoder::CDecoder() : impl_(std::make_unique<Impl>()) { InstallMediaLog(); }
 
 CDecoder::~CDecoder() = default;
 
