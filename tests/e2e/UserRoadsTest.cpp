@@ -24,7 +24,6 @@ constexpr PageRoad kCameraPages[] = {{1, "osd"}, {2, "camera"}, {3, "camera"}, {
 // Typing with the editing keys: the user id typed as "qdmin", Home, Delete, "a", End, "x", Backspace;
 // the password with a slip mended by Backspace and a Home / End round trip.
 TEST_F(ProgramOnX, LogInFormTakesEditedTextAndEnterShowsTheMovingPicture) {
-    GTEST_SKIP() << "the edit filter swallows Delete typed on an X display";
     StartProgram();
     const int from = LogSize();
     Click(at::kUserId);
