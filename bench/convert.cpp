@@ -153,6 +153,10 @@ int main(int argc, char** argv) {
                                              GetYuvConvertFuncMmx(c.ourDst, c.ourSrc));
                 benchmark::RegisterBenchmark((base + "/ours-plain").c_str(), BenchOurs, c, s,
                                              GetYuvConvertFunc(c.ourDst, c.ourSrc));
+            } else if (c.ourSrc == FMT_RGB24 && c.ourDst == FMT_RGB32) {  // the one RGB pair with a SIMD member
+                benchmark::RegisterBenchmark((base + "/ours-simd").c_str(), BenchOurs, c, s, RGB24ToRGB32Mmx);
+                benchmark::RegisterBenchmark((base + "/ours-plain").c_str(), BenchOurs, c, s,
+                                             GetRgbConvertFunc(c.ourDst, c.ourSrc));
             } else {
                 benchmark::RegisterBenchmark((base + "/ours").c_str(), BenchOurs, c, s,
                                              GetRgbConvertFunc(c.ourDst, c.ourSrc));
