@@ -54,6 +54,7 @@ bool CGdiDraw::RebuildBackBuffer(int width, int height, bool first) {
     backHeight_ = height;
     zoom_.SetScales(videoWidth_, videoHeight_);
     back_ = QImage();
+    spare_ = QImage();
     if (width > 0 && height > 0) {
         back_ = QImage(width, height, ImageFormat(bytesPerPixel_));
         if (back_.isNull()) return false;
@@ -68,6 +69,12 @@ bool CGdiDraw::RebuildBackBuffer(int width, int height, bool first) {
     }
     if (first) adjustRoutine_ = CopyYuvPlanar;
     return true;
+}
+
+void CGdiDraw::UseUnsharedBackImage() {
+    if (back_.isDetached()) return;
+    if (spare_.size() != back_.size() || spare_.format() != back_.format()) spare_ = back_.copy();
+    if (spare_.isDetached()) std::swap(back_, spare_);
 }
 
 QRect CGdiDraw::PictureArea() const {
@@ -97,6 +104,7 @@ bool CGdiDraw::Draw(const QRect*, const QRect*, const uint8_t* picture, int flip
     if (source.isEmpty() || target.isEmpty()) return false;
     const QImage view(picture, videoWidth_, videoHeight_, videoWidth_ * bytesPerPixel_,
                       ImageFormat(bytesPerPixel_));
+    UseUnsharedBackImage();
     QPainter painter(&back_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
     if (flip) painter.setTransform(QTransform(1, 0, 0, -1, 0, target.top() + target.bottom() + 1));
@@ -109,6 +117,7 @@ bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* 
     const QRect source = zoom_.Source(videoWidth_, videoHeight_);
     const QRect target = PictureArea();
     if (source.isEmpty() || target.isEmpty()) return false;
+    UseUnsharedBackImage();
     const int width = target.width(), height = target.height();
     const int rowBytes = width * bytesPerPixel_;
     const int destinationPad = int(back_.bytesPerLine()) - rowBytes;
@@ -168,6 +177,8 @@ bool CGdiDraw::DrawImage(const QRect* destination, const QRect* source, const ui
 
 bool CGdiDraw::Present() {
     if (!window_ || back_.isNull()) return false;
+    // Made opaque in place while the window does not share it (once shared, it was presented as it is).
+    if (back_.isDetached()) platform::VideoWindow::MakeOpaque(back_);
     window_->PresentImage(back_);
     return true;
 }

@@ -50,9 +50,13 @@ public:
 private:
     bool RebuildBackBuffer(int width, int height, bool first);
     QRect PictureArea() const;  // the back image without the bands
+    // Before a picture is drawn: when the window still shows the back image (it shares the presented
+    // image), the picture goes into the second image instead, so that neither is copied.
+    void UseUnsharedBackImage();
 
     platform::VideoWindow* window_ = nullptr;
     QImage back_;
+    QImage spare_;  // the other back image, of the same size and bands
     int videoWidth_ = 0, videoHeight_ = 0;
     int backWidth_ = 0, backHeight_ = 0;
     int bytesPerPixel_ = 0;
