@@ -82,6 +82,26 @@ TEST_F(GdiPath, ThePictureReachesTheWindowInTheRightColours) {
     EXPECT_LE(ColourDistance(overlaid.pixelColor(20, 20), Expected(kBlocks[0])), 2);
 }
 
+// The window keeps the presented picture while the next one is drawn, and shows the next once it is
+// presented.
+TEST_F(GdiPath, APresentedPictureStaysUntilTheNextPresent) {
+    auto front = MakeFront(320, 240);
+    std::vector<uint8_t> grey(320 * 240 * 3 / 2, 128);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+        ASSERT_TRUE(front->BackEnd()->Present());
+        ASSERT_TRUE(front->DrawFrame(0, 0, grey.data(), 0));
+        EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 2), "");
+        EXPECT_LE(ColourDistance(Gdi(*front)->BackImage().pixelColor(40, 60), Expected({128, 128, 128})), 2);
+        ASSERT_TRUE(front->BackEnd()->Present());
+        const QImage shown = window_.PresentedImage();
+        EXPECT_LE(ColourDistance(shown.pixelColor(40, 60), Expected({128, 128, 128})), 2);
+        // Opaque in memory, as painting wants 32-bit pixels (the converters write 0 there).
+        EXPECT_EQ(shown.constScanLine(60)[40 * 4 + 3], 0xFF);
+    }
+}
+
 TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearlyMatch) {
     struct Case {
         QSize picture;
