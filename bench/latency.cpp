@@ -46,25 +46,38 @@ void RunEventLoopFor(int ms) {
     loop.exec();
 }
 
-void BM_LiveLatency1080p30(benchmark::State& state) {
+// The simulator with its 1080p30 stream and a display window of 960x540 that shows it.
+struct LiveView {
     testsupport::CamSim sim;
-    testsupport::CamSim::Options o;
-    o.extraArgs = {"--big-size", "1920x1080"};
-    if (!sim.Start(o)) {
-        state.SkipWithError("camera simulator did not start");
-        return;
-    }
     QWidget parent;
-    parent.resize(960, 540);
     DispWnd wnd;
-    wnd.Create(&parent, nullptr);
-    wnd.setGeometry(0, 0, 960, 540);
-    // Shown, so that the view really has its size (a hidden widget hears of its size only when shown).
-    parent.show();
-    if (!platform::PumpUntil([&] { return wnd.ClientSize() == QSize(960, 540); }, 5000)) {
-        state.SkipWithError("the view did not get its size");
-        return;
+
+    // False, with the reason given to `state`, when the simulator or the view cannot be had.
+    bool Start(benchmark::State& state) {
+        testsupport::CamSim::Options o;
+        o.extraArgs = {"--big-size", "1920x1080"};
+        if (!sim.Start(o)) {
+            state.SkipWithError("camera simulator did not start");
+            return false;
+        }
+        parent.resize(960, 540);
+        wnd.Create(&parent, nullptr);
+        wnd.setGeometry(0, 0, 960, 540);
+        // Shown, so that the view really has its size (a hidden widget hears of its size only when shown).
+        parent.show();
+        if (!platform::PumpUntil([&] { return wnd.ClientSize() == QSize(960, 540); }, 5000)) {
+            state.SkipWithError("the view did not get its size");
+            return false;
+        }
+        return true;
     }
+};
+
+void BM_LiveLatency1080p30(benchmark::State& state) {
+    LiveView view;
+    if (!view.Start(state)) return;
+    testsupport::CamSim& sim = view.sim;
+    DispWnd& wnd = view.wnd;
     std::mutex m;
     std::vector<uint32_t> latencies;
     wnd.SetPresentObserver([&](uint32_t ms) {
@@ -159,24 +172,10 @@ double FfmpegFirstFrameMs(const std::string& url) {
 }
 
 void BM_TimeToFirstPicture1080p30(benchmark::State& state) {
-    testsupport::CamSim sim;
-    testsupport::CamSim::Options o;
-    o.extraArgs = {"--big-size", "1920x1080"};
-    if (!sim.Start(o)) {
-        state.SkipWithError("camera simulator did not start");
-        return;
-    }
-    QWidget parent;
-    parent.resize(960, 540);
-    DispWnd wnd;
-    wnd.Create(&parent, nullptr);
-    wnd.setGeometry(0, 0, 960, 540);
-    // Shown, so that the view really has its size (a hidden widget hears of its size only when shown).
-    parent.show();
-    if (!platform::PumpUntil([&] { return wnd.ClientSize() == QSize(960, 540); }, 5000)) {
-        state.SkipWithError("the view did not get its size");
-        return;
-    }
+    LiveView view;
+    if (!view.Start(state)) return;
+    testsupport::CamSim& sim = view.sim;
+    DispWnd& wnd = view.wnd;
     std::mutex m;
     std::optional<Clock::time_point> firstPresent;
     wnd.SetPresentObserver([&](uint32_t) {

@@ -1,6 +1,7 @@
 // The planar stretch: exact halving (vector steps and the rest of a row alike) and the other ratios.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,35 @@ TEST(PlanarScaler, HalvingGivesTheRoundedMeanOfEachBlock) {
     }
 }
 
+// Three tight planes of a width x height picture, each filled with one value.
+struct Planes {
+    std::vector<uint8_t> plane[3];
+    int stride[3];
+    Planes(int width, int height, std::array<uint8_t, 3> fill) {
+        const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+        stride[0] = width;
+        stride[1] = stride[2] = cw;
+        plane[0].assign(size_t(width) * height, fill[0]);
+        for (int p = 1; p < 3; ++p) plane[p].assign(size_t(cw) * ch, fill[p]);
+    }
+    platform::PlanarImage Image() const {
+        platform::PlanarImage image;
+        for (int p = 0; p < 3; ++p) {
+            image.plane[p] = plane[p].data();
+            image.stride[p] = stride[p];
+        }
+        return image;
+    }
+    platform::PlanarTarget Target() {
+        platform::PlanarTarget target;
+        for (int p = 0; p < 3; ++p) {
+            target.plane[p] = plane[p].data();
+            target.stride[p] = stride[p];
+        }
+        return target;
+    }
+};
+
 TEST(PlanarScaler, EveryRatioFillsTheTargetWithTheFlatColour) {
     struct Case {
         int width, height, outWidth, outHeight;
@@ -38,27 +68,12 @@ TEST(PlanarScaler, EveryRatioFillsTheTargetWithTheFlatColour) {
                           Case{32, 24, 50, 37, true}, Case{32, 24, 33, 24, false}, Case{60, 46, 30, 23, true}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.outWidth << "x"
                                         << c.outHeight);
-        const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
-        std::vector<uint8_t> y(size_t(c.width) * c.height, 90), u(size_t(cw) * ch, 40), v(size_t(cw) * ch, 200);
-        const int ocw = (c.outWidth + 1) / 2, och = (c.outHeight + 1) / 2;
-        std::vector<uint8_t> oy(size_t(c.outWidth) * c.outHeight), ou(size_t(ocw) * och), ov(size_t(ocw) * och);
-        platform::PlanarImage from;
-        from.plane[0] = y.data();
-        from.plane[1] = u.data();
-        from.plane[2] = v.data();
-        from.stride[0] = c.width;
-        from.stride[1] = from.stride[2] = cw;
-        platform::PlanarTarget to;
-        to.plane[0] = oy.data();
-        to.plane[1] = ou.data();
-        to.plane[2] = ov.data();
-        to.stride[0] = c.outWidth;
-        to.stride[1] = to.stride[2] = ocw;
+        Planes in(c.width, c.height, {90, 40, 200}), out(c.outWidth, c.outHeight, {0, 0, 0});
         PlanarScaler scaler;
-        ASSERT_TRUE(scaler.Scale(from, c.width, c.height, to, c.outWidth, c.outHeight, c.smooth));
-        EXPECT_EQ(oy, std::vector<uint8_t>(oy.size(), 90));
-        EXPECT_EQ(ou, std::vector<uint8_t>(ou.size(), 40));
-        EXPECT_EQ(ov, std::vector<uint8_t>(ov.size(), 200));
-        EXPECT_FALSE(scaler.Scale(from, 0, c.height, to, c.outWidth, c.outHeight, c.smooth));
+        ASSERT_TRUE(scaler.Scale(in.Image(), c.width, c.height, out.Target(), c.outWidth, c.outHeight, c.smooth));
+        const uint8_t flat[3] = {90, 40, 200};
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(out.plane[p], std::vector<uint8_t>(out.plane[p].size(), flat[p])) << "plane " << p;
+        EXPECT_FALSE(scaler.Scale(in.Image(), 0, c.height, out.Target(), c.outWidth, c.outHeight, c.smooth));
     }
 }
