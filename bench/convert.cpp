@@ -1,6 +1,6 @@
 // Same-size picture conversions: our converters against libswscale's unscaled conversion of the same
 // pictures, at 1920x1080 and 640x480. After the runs the ratio of our time to libswscale's is printed
-// per case (below 1.0: ours is faster).
+// per case from CPU time (below 1.0: ours is faster; CPU time, as the machine may be shared).
 extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/pixfmt.h>
@@ -117,7 +117,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -153,6 +153,10 @@ int main(int argc, char** argv) {
                                              GetYuvConvertFuncMmx(c.ourDst, c.ourSrc));
                 benchmark::RegisterBenchmark((base + "/ours-plain").c_str(), BenchOurs, c, s,
                                              GetYuvConvertFunc(c.ourDst, c.ourSrc));
+            } else if (c.ourSrc == FMT_RGB24 && c.ourDst == FMT_RGB32) {  // the one RGB pair with a SIMD member
+                benchmark::RegisterBenchmark((base + "/ours-simd").c_str(), BenchOurs, c, s, RGB24ToRGB32Mmx);
+                benchmark::RegisterBenchmark((base + "/ours-plain").c_str(), BenchOurs, c, s,
+                                             GetRgbConvertFunc(c.ourDst, c.ourSrc));
             } else {
                 benchmark::RegisterBenchmark((base + "/ours").c_str(), BenchOurs, c, s,
                                              GetRgbConvertFunc(c.ourDst, c.ourSrc));

@@ -1,7 +1,10 @@
-// Per-frame CPU time of the live picture path: decoding alone, decoding plus the software (GDI) path,
-// and decoding plus the accelerated (OpenGL) path, for 1280x720 and 1920x1080 H.264 shown in a 960x540
-// view. CPU time is the whole process's (the OpenGL driver's threads included). Needs an X display for
-// the accelerated path: without DISPLAY an Xvfb of its own is started (Mesa's software OpenGL there).
+// Per-frame CPU time of the live picture path: decoding alone, decoding plus the software (GDI) path
+// (decode, convert, stretch, present and paint into a 960x540 view), and decoding plus the accelerated
+// (OpenGL) path, for 1280x720 and 1920x1080 H.264. CPU time is the whole process's (the OpenGL driver's
+// threads included). The reference, in the same run: the ffmpeg tool decoding the same stream alone
+// with one thread (`ffmpeg -threads 1 -i stream -f null -`, the stream looped so that its start-up
+// hardly counts). Needs an X display for the accelerated path: without DISPLAY an Xvfb of its own is
+// started (Mesa's software OpenGL there).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "../tests/media/DecoderTestFiles.h"
+#include "FfmpegTool.h"
 #include "../tests/media/DrawTestSupport.h"
 #include "media/DisplayProbe.h"
 #include "media/DrawDisp.h"
@@ -136,6 +140,9 @@ public:
             if (!r.error_occurred && r.iterations > 0) cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
+    // CPU time per frame of the ffmpeg tool decoding the stream of that height alone.
+    std::map<std::string, double> ffmpegMs;
+
     void PrintRatios() const {
         for (const char* size : {"720", "1080"}) {
             auto get = [&](const char* name) {
@@ -153,6 +160,10 @@ public:
             if (decode > 0 && gl > 0) std::printf("; OpenGL/decode %.2f", gl / decode);
             if (gdi > 0 && gl > 0) std::printf("; OpenGL/GDI %.2f", gl / gdi);
             std::printf("\n");
+            const auto tool = ffmpegMs.find(size);
+            if (tool != ffmpegMs.end() && tool->second > 0 && gdi > 0)
+                std::printf("%sp: ffmpeg decode-only %.2f ms per frame; ours (decode+GDI)/ffmpeg %.2f, our decode/ffmpeg %.2f\n",
+                            size, tool->second, gdi / tool->second, decode / tool->second);
         }
     }
 
@@ -193,6 +204,16 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [height, stream] : g_streams) {
+        const int loops = 5;
+        const benchtool::FfmpegRun run = benchtool::RunFfmpeg(
+            {"-threads", "1", "-stream_loop", std::to_string(loops - 1), "-f", "h264", "-i",
+             dir.filePath(QString("s%1.h264").arg(height)).toStdString(), "-f", "null", "-"});
+        if (run.ok)
+            reporter.ffmpegMs[std::to_string(height)] = run.cpuSeconds * 1000.0 / double(run.frames);
+        else
+            std::fprintf(stderr, "ffmpeg decode-only run failed:\n%s\n", run.log.c_str());
+    }
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

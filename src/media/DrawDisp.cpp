@@ -44,7 +44,8 @@ bool CDrawDisp::DrawFrame(int, int, const uint8_t* picture, int) {
         if (converter_) {
             const uint8_t* source =
                 backEnd_->AdjustColor(adjustBuffer_.data(), picture) ? adjustBuffer_.data() : picture;
-            converter_(rgbBuffer_.data(), source, width_, height_, 0, 0);
+            // The back end converts as it stretches, straight into its back image.
+            return static_cast<CGdiDraw*>(backEnd_.get())->DrawPlanar(source, converter_, rgbBuffer_.data(), 0);
         } else {
             FastCopy(rgbBuffer_.data(), picture, size_t(frameSize_));
         }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
+#include <cstring>
 
 #include "media/PixelConvert.h"
 #include "platform/render/VideoWindow.h"
@@ -53,6 +54,7 @@ bool CGdiDraw::RebuildBackBuffer(int width, int height, bool first) {
     backHeight_ = height;
     zoom_.SetScales(videoWidth_, videoHeight_);
     back_ = QImage();
+    spare_ = QImage();
     if (width > 0 && height > 0) {
         back_ = QImage(width, height, ImageFormat(bytesPerPixel_));
         if (back_.isNull()) return false;
@@ -67,6 +69,12 @@ bool CGdiDraw::RebuildBackBuffer(int width, int height, bool first) {
     }
     if (first) adjustRoutine_ = CopyYuvPlanar;
     return true;
+}
+
+void CGdiDraw::UseUnsharedBackImage() {
+    if (back_.isDetached()) return;
+    if (spare_.size() != back_.size() || spare_.format() != back_.format()) spare_ = back_.copy();
+    if (spare_.isDetached()) std::swap(back_, spare_);
 }
 
 QRect CGdiDraw::PictureArea() const {
@@ -96,10 +104,69 @@ bool CGdiDraw::Draw(const QRect*, const QRect*, const uint8_t* picture, int flip
     if (source.isEmpty() || target.isEmpty()) return false;
     const QImage view(picture, videoWidth_, videoHeight_, videoWidth_ * bytesPerPixel_,
                       ImageFormat(bytesPerPixel_));
+    UseUnsharedBackImage();
     QPainter painter(&back_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
     if (flip) painter.setTransform(QTransform(1, 0, 0, -1, 0, target.top() + target.bottom() + 1));
     painter.drawImage(target, view, source);
+    return true;
+}
+
+bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* rgbBuffer, int flip) {
+    if (back_.isNull() || !picture || !adjustRoutine_ || !convert) return false;
+    const QRect source = zoom_.Source(videoWidth_, videoHeight_);
+    const QRect target = PictureArea();
+    if (source.isEmpty() || target.isEmpty()) return false;
+    UseUnsharedBackImage();
+    const int width = target.width(), height = target.height();
+    const int rowBytes = width * bytesPerPixel_;
+    const int destinationPad = int(back_.bytesPerLine()) - rowBytes;
+    uint8_t* destination = back_.scanLine(target.top());
+    const bool whole = source == QRect(0, 0, videoWidth_, videoHeight_);
+    if (whole && source.size() == target.size()) {
+        // Shown at its own size: converted straight from the decoder's block.
+        convert(destination, picture, width, height, destinationPad, flip);
+        return true;
+    }
+    // The stretched planes as the converters read them: luma stride L, chroma stride L / 2, the chroma
+    // planes after the luma plane. L is a multiple of 32 for the scaler's vector stores, unless the
+    // back image itself has row padding (a converter takes padding on one side only): then L is the
+    // width, which needs an even width.
+    const int stride = destinationPad == 0 ? (width + 31) & ~31 : width;
+    if (destinationPad != 0 && (width & 1)) {
+        convert(rgbBuffer, picture, videoWidth_, videoHeight_, 0, 0);
+        return Draw(nullptr, nullptr, rgbBuffer, flip);
+    }
+    const size_t lumaBytes = size_t(stride) * size_t(height);
+    const size_t chromaBytes = size_t(stride / 2) * size_t(height / 2);
+    // The scaler writes the rounded-up number of chroma rows: with an odd height the second plane's
+    // last row runs into the third, so the third is made aside and moved into place afterwards.
+    const size_t chromaRowsUp = size_t(stride / 2) * size_t((height + 1) / 2);
+    stretched_.resize(lumaBytes + 2 * chromaRowsUp + chromaRowsUp);
+    uint8_t* luma = stretched_.data();
+    uint8_t* second = luma + lumaBytes;
+    uint8_t* third = second + chromaBytes;
+    uint8_t* thirdAside = (height & 1) ? luma + lumaBytes + 2 * chromaRowsUp : third;
+
+    const int chromaStride = videoWidth_ / 2;
+    const uint8_t* u = picture + size_t(videoWidth_) * size_t(videoHeight_);
+    const uint8_t* v = u + size_t(chromaStride) * size_t(videoHeight_ / 2);
+    const size_t chromaOffset = size_t(source.top() / 2) * size_t(chromaStride) + size_t(source.left() / 2);
+    platform::PlanarImage from;
+    from.plane[0] = picture + size_t(source.top()) * size_t(videoWidth_) + size_t(source.left());
+    from.plane[1] = u + chromaOffset;
+    from.plane[2] = v + chromaOffset;
+    from.stride[0] = videoWidth_;
+    from.stride[1] = from.stride[2] = chromaStride;
+    platform::PlanarTarget to;
+    to.plane[0] = luma;
+    to.plane[1] = second;
+    to.plane[2] = thirdAside;
+    to.stride[0] = stride;
+    to.stride[1] = to.stride[2] = stride / 2;
+    if (!scaler_.Scale(from, source.width(), source.height(), to, width, height, smooth_)) return false;
+    if (thirdAside != third) std::memmove(third, thirdAside, chromaBytes);
+    convert(destination, luma, width, height, destinationPad != 0 ? destinationPad : width - stride, flip);
     return true;
 }
 
@@ -110,6 +177,8 @@ bool CGdiDraw::DrawImage(const QRect* destination, const QRect* source, const ui
 
 bool CGdiDraw::Present() {
     if (!window_ || back_.isNull()) return false;
+    // Made opaque in place while the window does not share it (once shared, it was presented as it is).
+    if (back_.isDetached()) platform::VideoWindow::MakeOpaque(back_);
     window_->PresentImage(back_);
     return true;
 }

@@ -2,8 +2,11 @@
 // The software back end: converted RGB pictures stretched into a back image of the window's client size,
 // which is then presented to the window.
 #include <QImage>
+#include <vector>
 
 #include "media/Draw.h"
+#include "media/PixelConvert.h"
+#include "platform/render/PlanarScaler.h"
 
 class CGdiDraw : public CDraw {
 public:
@@ -27,6 +30,13 @@ public:
     void SetColorAdjust(int brightness, int contrast, int saturation, int hue) override;
     bool AdjustColor(uint8_t* destination, const uint8_t* source) override;
 
+    // Draws a planar 4:2:0 picture of the video size (Y, U, V) into the back image as `Draw` draws its
+    // RGB form: the part the zoom selects is stretched in its planes to the picture area and `convert`
+    // (to the back end's format) writes it straight into the back image, so a picture larger than the
+    // view is converted at the view's size. `rgbBuffer` (bytes per pixel x video size) serves the rare
+    // geometry that cannot be converted in place: the picture is converted whole and stretched.
+    bool DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* rgbBuffer, int flip);
+
     // The back image (tests; overlays drawn before a present).
     QImage& BackImage() { return back_; }
     bool SmoothStretch() const { return smooth_; }
@@ -40,9 +50,13 @@ public:
 private:
     bool RebuildBackBuffer(int width, int height, bool first);
     QRect PictureArea() const;  // the back image without the bands
+    // Before a picture is drawn: when the window still shows the back image (it shares the presented
+    // image), the picture goes into the second image instead, so that neither is copied.
+    void UseUnsharedBackImage();
 
     platform::VideoWindow* window_ = nullptr;
     QImage back_;
+    QImage spare_;  // the other back image, of the same size and bands
     int videoWidth_ = 0, videoHeight_ = 0;
     int backWidth_ = 0, backHeight_ = 0;
     int bytesPerPixel_ = 0;
@@ -52,4 +66,6 @@ private:
     DrawAdjust adjust_;
     YuvCopyFunc adjustRoutine_ = nullptr;
     int adjustFormat_ = 32;
+    platform::PlanarScaler scaler_;
+    std::vector<uint8_t> stretched_;  // the picture area's planes, when the picture is stretched
 };

@@ -245,16 +245,22 @@ void Yuy2Mmx(uint8_t* dst, const uint8_t* src, int width, int height, int pad, i
     });
 }
 
+// One RGB row from pixel x0 on.
 template <int S, int D>
-void RgbToRgb(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip) {
+inline void RgbRow(uint8_t* d, const uint8_t* s, int width, int x0) {
+    for (int x = x0; x < width; ++x) {
+        uint8_t bgr[3];
+        ReadRgb<S>(s + static_cast<ptrdiff_t>(x) * BytesPerPixel(S), bgr);
+        WriteRgb<D>(d + static_cast<ptrdiff_t>(x) * BytesPerPixel(D), bgr);
+    }
+}
+
+// A kernel, when given, does the leading vector steps of each row and the plain rule the rest.
+template <int S, int D>
+void RgbToRgb(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip,
+              PackedRowKernel kernel = nullptr) {
     WalkPacked(dst, src, width, height, pad, flip, BytesPerPixel(S), BytesPerPixel(D),
-               [width](uint8_t* d, const uint8_t* s) {
-                   for (int x = 0; x < width; ++x) {
-                       uint8_t bgr[3];
-                       ReadRgb<S>(s + static_cast<ptrdiff_t>(x) * BytesPerPixel(S), bgr);
-                       WriteRgb<D>(d + static_cast<ptrdiff_t>(x) * BytesPerPixel(D), bgr);
-                   }
-               });
+               [width, kernel](uint8_t* d, const uint8_t* s) { RgbRow<S, D>(d, s, width, kernel ? kernel(d, s, width) : 0); });
 }
 
 // ---- SIMD kernel choice ------------------------------------------------------------------------
@@ -323,6 +329,10 @@ ZELK_RGB_CONVERTER(RGB24ToRGB32, FMT_RGB24, FMT_RGB32)
 ZELK_RGB_CONVERTER(RGB32ToRGB555, FMT_RGB32, FMT_RGB555)
 ZELK_RGB_CONVERTER(RGB32ToRGB24, FMT_RGB32, FMT_RGB24)
 #undef ZELK_RGB_CONVERTER
+
+void RGB24ToRGB32Mmx(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip) {
+    RgbToRgb<FMT_RGB24, FMT_RGB32>(dst, src, width, height, pad, flip, ActiveKernels().rgb24ToRgb32);
+}
 
 #define ZELK_YUV_CONVERTERS(D, suffix)                                                                 \
     void YUY2ToRGB##suffix(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip) { \

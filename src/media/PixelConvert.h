@@ -58,6 +58,9 @@ void RGB24ToRGB555(uint8_t* dst, const uint8_t* src, int width, int height, int 
 void RGB24ToRGB32(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip);
 void RGB32ToRGB555(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip);
 void RGB32ToRGB24(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip);
+// 24-bit to 32-bit with SSE2 or AVX2 (chosen once, by the processor): the same bytes as RGB24ToRGB32.
+// The selector keeps giving the plain member for RGB pairs.
+void RGB24ToRGB32Mmx(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip);
 
 // YUV to RGB, plain.
 void YUY2ToRGB555(uint8_t* dst, const uint8_t* src, int width, int height, int pad, int flip);

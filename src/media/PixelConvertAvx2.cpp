@@ -1,5 +1,6 @@
-// AVX2 row kernels of the SIMD YUV converters: 32 pixels per step, the same lane arithmetic as the
-// SSE2 kernels (see PixelConvertSse2.cpp). Chosen at run time when the processor has AVX2.
+// AVX2 row kernels of the SIMD converters: 32 pixels per step for YUV sources, with the same lane
+// arithmetic as the SSE2 kernels (see PixelConvertSse2.cpp). Chosen at run time when the processor has
+// AVX2. Every function here is compiled for AVX2 (clang takes only the attribute form, GCC either).
 #include "media/PixelConvertKernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -7,8 +8,12 @@
 
 #include <cstddef>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -158,15 +163,40 @@ int Yuy2Row(uint8_t* dst, const uint8_t* src, int width) {
     return steps * 32;
 }
 
+// 24-bit to 32-bit: 16 pixels (48 source bytes, read exactly) per step. Each 128-bit lane widens four
+// pixels; the upper lane's load starts 8 bytes on, so its pixels begin at its fourth byte.
+int Rgb24ToRgb32Row(uint8_t* dst, const uint8_t* src, int width) {
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                           4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    auto eight = [&widen](uint8_t* d, const uint8_t* s) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+        Store(d, _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), widen));
+    };
+    const int steps = width / 16;
+    for (int i = 0; i < steps; ++i) {
+        const uint8_t* s = src + 48 * static_cast<ptrdiff_t>(i);
+        uint8_t* d = dst + 64 * static_cast<ptrdiff_t>(i);
+        eight(d, s);
+        eight(d + 32, s + 24);
+    }
+    return steps * 16;
+}
+
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace pixelconvert {
 const SimdKernels& Avx2Kernels() {
     static constexpr SimdKernels kKernels = {
         {PlanarRow<2>, PlanarRow<3>, PlanarRow<4>},
         {Yuy2Row<2>, Yuy2Row<3>, Yuy2Row<4>},
+        Rgb24ToRgb32Row,
     };
     return kKernels;
 }

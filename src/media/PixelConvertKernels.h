@@ -18,6 +18,7 @@ using PackedRowKernel = int (*)(uint8_t* dst, const uint8_t* src, int width);
 struct SimdKernels {
     PlanarRowKernel planar[3];
     PackedRowKernel yuy2[3];
+    PackedRowKernel rgb24ToRgb32;  // blue, green, red copied, the fourth byte 0
 };
 
 inline constexpr SimdKernels kNoSimdKernels = {};

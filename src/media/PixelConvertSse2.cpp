@@ -1,4 +1,4 @@
-// SSE2 row kernels of the SIMD YUV converters: 16 pixels per step in 16-bit lanes.
+// SSE2 row kernels of the SIMD converters: 16 pixels per step (YUV in 16-bit lanes).
 //
 // Lane arithmetic (the rule of YuvToRgbPixelMmx):
 //   y = Y - 16 with unsigned saturation, Yt = hi16((y << 3) * 9576)
@@ -148,6 +148,32 @@ int Yuy2Row(uint8_t* dst, const uint8_t* src, int width) {
     return steps * 16;
 }
 
+// Four 3-byte pixels at the front of x to four 4-byte pixels with a zero fourth byte: pixel k moves k
+// bytes up.
+inline __m128i Widen4(__m128i x) {
+    const __m128i m0 = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0), m1 = _mm_setr_epi32(0, 0x00FFFFFF, 0, 0);
+    const __m128i m2 = _mm_setr_epi32(0, 0, 0x00FFFFFF, 0), m3 = _mm_setr_epi32(0, 0, 0, 0x00FFFFFF);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(x, m0), _mm_and_si128(_mm_slli_si128(x, 1), m1)),
+                        _mm_or_si128(_mm_and_si128(_mm_slli_si128(x, 2), m2), _mm_and_si128(_mm_slli_si128(x, 3), m3)));
+}
+
+// 24-bit to 32-bit: 16 pixels (48 source bytes, read exactly) per step.
+int Rgb24ToRgb32Row(uint8_t* dst, const uint8_t* src, int width) {
+    const int steps = width / 16;
+    for (int i = 0; i < steps; ++i) {
+        const uint8_t* s = src + 48 * static_cast<ptrdiff_t>(i);
+        uint8_t* d = dst + 64 * static_cast<ptrdiff_t>(i);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        Store(d, Widen4(a));
+        Store(d + 16, Widen4(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4))));
+        Store(d + 32, Widen4(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8))));
+        Store(d + 48, Widen4(_mm_srli_si128(c, 4)));
+    }
+    return steps * 16;
+}
+
 }  // namespace
 
 namespace pixelconvert {
@@ -155,6 +181,7 @@ const SimdKernels& Sse2Kernels() {
     static constexpr SimdKernels kKernels = {
         {PlanarRow<2>, PlanarRow<3>, PlanarRow<4>},
         {Yuy2Row<2>, Yuy2Row<3>, Yuy2Row<4>},
+        Rgb24ToRgb32Row,
     };
     return kKernels;
 }

@@ -143,6 +143,9 @@ int CRtspCtrl::OpenInput(int* videoIndex, uint8_t* videoKind, int* audioIndex, u
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rtsp_transport", useTcp.load() ? "tcp" : "udp", 0);
     av_dict_set(&options, "protocol_whitelist", "rtsp,rtp,udp,tcp", 0);
+    // Opened paused, so that av_read_play below sends the session's one PLAY: a second PLAY makes the
+    // camera restart its stream, and the first key frame is then often lost.
+    av_dict_set(&options, "initial_pause", "1", 0);
     Touch();
     int rc = avformat_open_input(&ctx, address_.c_str(), av_find_input_format("rtsp"), &options);
     av_dict_free(&options);

@@ -82,6 +82,26 @@ TEST_F(GdiPath, ThePictureReachesTheWindowInTheRightColours) {
     EXPECT_LE(ColourDistance(overlaid.pixelColor(20, 20), Expected(kBlocks[0])), 2);
 }
 
+// The window keeps the presented picture while the next one is drawn, and shows the next once it is
+// presented.
+TEST_F(GdiPath, APresentedPictureStaysUntilTheNextPresent) {
+    auto front = MakeFront(320, 240);
+    std::vector<uint8_t> grey(320 * 240 * 3 / 2, 128);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(front->DrawFrame(0, 0, drawtest::BlocksPicture(320, 240).data(), 0));
+        ASSERT_TRUE(front->BackEnd()->Present());
+        ASSERT_TRUE(front->DrawFrame(0, 0, grey.data(), 0));
+        EXPECT_EQ(drawtest::BlockMismatches(window_.PresentedImage(), 2), "");
+        EXPECT_LE(ColourDistance(Gdi(*front)->BackImage().pixelColor(40, 60), Expected({128, 128, 128})), 2);
+        ASSERT_TRUE(front->BackEnd()->Present());
+        const QImage shown = window_.PresentedImage();
+        EXPECT_LE(ColourDistance(shown.pixelColor(40, 60), Expected({128, 128, 128})), 2);
+        // Opaque in memory, as painting wants 32-bit pixels (the converters write 0 there).
+        EXPECT_EQ(shown.constScanLine(60)[40 * 4 + 3], 0xFF);
+    }
+}
+
 TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearlyMatch) {
     struct Case {
         QSize picture;
@@ -97,6 +117,92 @@ TEST_F(GdiPath, ThePictureIsStretchedToTheClientSizeSmoothlyUnlessTheWidthsNearl
         EXPECT_EQ(Gdi(*front)->BackImage().size(), QSize(320, 240));
         EXPECT_EQ(drawtest::BlockMismatches(Gdi(*front)->BackImage(), 3), "");
     }
+}
+
+// A picture whose colours change smoothly (and differently in luma and in each chroma plane), so that
+// any good stretch gives nearly the same pixels.
+std::vector<uint8_t> GradientPicture(int width, int height) {
+    std::vector<uint8_t> p(size_t(width) * height * 3 / 2);
+    uint8_t* u = p.data() + size_t(width) * height;
+    uint8_t* v = u + size_t(width / 2) * (height / 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) p[size_t(y) * width + x] = uint8_t(30 + 190 * x / width);
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            u[size_t(y) * (width / 2) + x] = uint8_t(60 + 140 * y / (height / 2));
+            v[size_t(y) * (width / 2) + x] = uint8_t(200 - 120 * (x + y) / (width / 2 + height / 2));
+        }
+    return p;
+}
+
+// The largest and the mean difference of two images per colour channel, and where the largest is.
+struct Difference {
+    int largest = 256;
+    double mean = 256;
+    QPoint at;
+};
+Difference Compare(const QImage& a, const QImage& b) {
+    Difference d;
+    if (a.size() != b.size() || a.isNull()) return d;
+    d.largest = 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+            if (ColourDistance(p, q) > d.largest) {
+                d.largest = ColourDistance(p, q);
+                d.at = QPoint(x, y);
+            }
+        }
+    d.mean = sum / (3.0 * a.width() * a.height());
+    return d;
+}
+
+// The decoder's planes are stretched and converted at the window's size; the picture is the one the
+// whole converted picture gives when it is stretched, within rounding, for every kind of stretch and
+// display format, with a zoom and with the bands.
+TEST_F(GdiPath, StretchingThePlanesGivesTheStretchedRgbPicture) {
+    struct Case {
+        QSize picture, window;
+        int bits;
+        bool zoom, bands;
+    };
+    const Case cases[] = {
+        {{640, 480}, {320, 240}, 32, false, false},  // halved
+        {{1280, 720}, {320, 180}, 32, false, false}, // halved twice
+        {{704, 480}, {320, 240}, 32, false, false},  // shrunk
+        {{320, 240}, {480, 360}, 32, false, false},  // grown
+        {{320, 240}, {324, 240}, 32, false, false},  // nearly its own width: nearest sample
+        {{320, 240}, {320, 240}, 32, false, true},   // its own size between the bands
+        {{640, 480}, {333, 241}, 32, false, false},  // odd sizes
+        {{640, 480}, {320, 240}, 32, true, false},   // zoomed
+        {{640, 480}, {333, 241}, 24, false, false},  // rows padded in the back image, odd width
+        {{640, 480}, {334, 240}, 16, true, true},    // padded rows, even width
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
+                                        << c.window.width() << "x" << c.window.height() << ", " << c.bits
+                                        << " bits, zoom " << c.zoom << ", bands " << c.bands);
+        ProbeDisplayCaps(&window_, c.bits);
+        window_.resize(c.window);
+        auto front = MakeFront(c.picture.width(), c.picture.height());
+        CGdiDraw* gdi = Gdi(*front);
+        if (c.zoom) gdi->SetZoomRect(33, 21, 101, 77);
+        if (c.bands) gdi->SetBandMode(1);
+        const auto picture = GradientPicture(c.picture.width(), c.picture.height());
+        ASSERT_TRUE(front->DrawFrame(0, 0, picture.data(), 0));
+        const QImage planar = gdi->BackImage().copy();
+        std::vector<uint8_t> rgb(size_t(c.picture.width()) * c.picture.height() * 4);
+        front->Converter()(rgb.data(), picture.data(), c.picture.width(), c.picture.height(), 0, 0);
+        ASSERT_TRUE(gdi->Draw(nullptr, nullptr, rgb.data(), 0));
+        EXPECT_EQ(planar.size(), c.window);
+        // The filters differ a little where chroma changes fast; a misplaced part would move the mean.
+        const Difference d = Compare(planar, gdi->BackImage());
+        EXPECT_LE(d.largest, c.bits == 16 ? 12 : 8) << "at " << d.at.x() << "," << d.at.y();
+        EXPECT_LE(d.mean, 1.0);
+    }
+    window_.resize(320, 240);
 }
 
 TEST_F(GdiPath, ZoomRectanglesFromTheReferenceFrame) {

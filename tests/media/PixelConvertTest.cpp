@@ -262,6 +262,7 @@ std::vector<Member> AllMembers() {
     for (int src : rgb)
         for (int dst : rgb)
             if (src != dst) all.push_back({"rgb", dst, src, GetRgbConvertFunc(dst, src)});
+    all.push_back({"rgb-simd", FMT_RGB32, FMT_RGB24, RGB24ToRGB32Mmx});
     for (int src : {FMT_YUY2, FMT_YV12, FMT_I420}) {
         for (int dst : rgb) {
             all.push_back({"plain", dst, src, GetYuvConvertFunc(dst, src)});
@@ -366,19 +367,23 @@ TEST(PixelConvertWalk, OddSizesBorrowNeighbourChroma) {
 TEST(PixelConvertSimd, SameAsScalarFormOverRandomFrames) {
     const int widths[] = {1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 47, 64, 100, 642};
     const int heights[] = {1, 2, 3, 6};
+    struct Pair {
+        int dst, src;
+        ConvertFunc simd, scalar;
+    };
+    std::vector<Pair> pairs = {{FMT_RGB32, FMT_RGB24, RGB24ToRGB32Mmx, RGB24ToRGB32}};
+    for (int src : {FMT_YUY2, FMT_YV12, FMT_I420})
+        for (int dst : {FMT_RGB555, FMT_RGB24, FMT_RGB32})
+            pairs.push_back({dst, src, GetYuvConvertFuncMmx(dst, src), GetYuvConvertFuncMmxScalar(dst, src)});
     uint32_t seed = 1;
-    for (int src : {FMT_YUY2, FMT_YV12, FMT_I420}) {
-        for (int dst : {FMT_RGB555, FMT_RGB24, FMT_RGB32}) {
-            const ConvertFunc simd = GetYuvConvertFuncMmx(dst, src);
-            const ConvertFunc scalar = GetYuvConvertFuncMmxScalar(dst, src);
-            for (int w : widths) {
-                for (int h : heights) {
-                    const Bytes in = RandomBytes(SourceBytes(src, w, h), seed++);
-                    for (int pad : {0, 5}) {
-                        for (int flip : {0, 1}) {
-                            ASSERT_EQ(Convert(simd, dst, in, w, h, pad, flip), Convert(scalar, dst, in, w, h, pad, flip))
-                                << dst << "<-" << src << " " << w << "x" << h << " pad " << pad << " flip " << flip;
-                        }
+    for (const auto& [dst, src, simd, scalar] : pairs) {
+        for (int w : widths) {
+            for (int h : heights) {
+                const Bytes in = RandomBytes(SourceBytes(src, w, h), seed++);
+                for (int pad : {0, 5}) {
+                    for (int flip : {0, 1}) {
+                        ASSERT_EQ(Convert(simd, dst, in, w, h, pad, flip), Convert(scalar, dst, in, w, h, pad, flip))
+                            << dst << "<-" << src << " " << w << "x" << h << " pad " << pad << " flip " << flip;
                     }
                 }
             }
@@ -431,6 +436,28 @@ TEST(PixelConvertSimd, EveryKernelSetMatchesTheRule) {
                 << "yuy2 to " << dst;
             EXPECT_TRUE(
                 std::all_of(packed.begin() + donePacked * dst, packed.end(), [](uint8_t b) { return b == kSentinel; }));
+        }
+    }
+}
+
+// The 24-bit to 32-bit kernel of each set reads exactly its row (the source block ends there) and
+// writes the plain member's bytes.
+TEST(PixelConvertSimd, EveryRgb24KernelMatchesThePlainMember) {
+    std::vector<const pixelconvert::SimdKernels*> sets;
+    if (DetectSimd() && pixelconvert::Sse2Kernels().rgb24ToRgb32) sets.push_back(&pixelconvert::Sse2Kernels());
+    if (DetectAvx2() && pixelconvert::Avx2Kernels().rgb24ToRgb32) sets.push_back(&pixelconvert::Avx2Kernels());
+    if (sets.empty()) GTEST_SKIP() << "no SIMD kernels on this processor";
+    for (int width : {16, 47, 96}) {
+        const Bytes src = RandomBytes(static_cast<size_t>(width) * 3, static_cast<uint32_t>(width));
+        const Bytes expected = Convert(RGB24ToRGB32, FMT_RGB32, src, width, 1, 0, 0);
+        for (const pixelconvert::SimdKernels* set : sets) {
+            Bytes out(static_cast<size_t>(width) * 4 + 16, kSentinel);
+            const int done = set->rgb24ToRgb32(out.data(), src.data(), width);
+            ASSERT_GT(done, 0);
+            ASSERT_LE(done, width);
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + done * 4), Bytes(expected.begin(), expected.begin() + done * 4))
+                << width;
+            EXPECT_TRUE(std::all_of(out.begin() + done * 4, out.end(), [](uint8_t b) { return b == kSentinel; }));
         }
     }
 }

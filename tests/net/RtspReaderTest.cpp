@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <mutex>
@@ -167,6 +168,33 @@ TEST_F(RtspReader, ParameterSetsFromTheDescriptionPrecedeKeyFrames) {
         if (p.key) {
             EXPECT_TRUE(p.hasSps);
         }
+}
+
+// The camera is asked to play once per session; a second PLAY restarts its stream and the first key
+// frame is then often lost. So every connect starts with a key frame that carries its parameter sets.
+TEST_F(RtspReader, OnePlayPerSessionAndTheFirstVideoPacketIsAKeyFrame) {
+    auto plays = [] { return sim_->LogLines().filter(QRegularExpression("^RTSP PLAY ")).size(); };
+    const auto playsBefore = plays();
+    constexpr int kConnects = 6;
+    for (int i = 0; i < kConnects; ++i) {
+        SCOPED_TRACE(i);
+        Owner owner;
+        auto holder = OpenReader(owner, sim_->RtspUrl("/h264"), true);
+        ASSERT_TRUE(platform::PumpUntil([&] { return owner.CountKind(MEDIA_H264) >= 1; }, 20000));
+        holder.reset();
+        Received first{};
+        for (const auto& p : owner.Snapshot())
+            if (p.kind == MEDIA_H264) {
+                first = p;
+                break;
+            }
+        EXPECT_EQ(first.key, 1);
+        EXPECT_TRUE(first.hasSps);
+    }
+    // A second PLAY would have been answered before the session's first packet came, so once every
+    // session's PLAY is in the log, any second one is too.
+    EXPECT_TRUE(platform::PumpUntil([&] { return plays() >= playsBefore + kConnects; }, 20000));
+    EXPECT_EQ(plays(), playsBefore + kConnects);
 }
 
 TEST_F(RtspReader, CredentialsReachTheAuthenticatedMount) {

@@ -31,18 +31,9 @@ QSize VideoWindow::ClientSize() const {
 void VideoWindow::PresentImage(const QImage& image) {
     {
         std::lock_guard<std::mutex> lock(presentMutex_);
-        if (image_.isNull() || image_.size() != image.size() || image_.format() != image.format() ||
-            image_.bytesPerLine() != image.bytesPerLine())
-            image_ = QImage(image.size(), image.format());
-        if (image.format() == QImage::Format_RGB32) {
-            // Renderers leave the fourth byte of 32-bit pixels at 0; painting wants it opaque.
-            const auto* from = reinterpret_cast<const uint32_t*>(image.constBits());
-            auto* to = reinterpret_cast<uint32_t*>(image_.bits());
-            const size_t count = size_t(image.sizeInBytes()) / 4;
-            for (size_t i = 0; i < count; ++i) to[i] = from[i] | 0xFF000000u;
-        } else if (!image_.isNull()) {
-            std::memcpy(image_.bits(), image.constBits(), size_t(image.sizeInBytes()));
-        }
+        // Shared, not copied: a renderer that draws into this image again gets a copy of its own then
+        // (it avoids that by drawing the next picture into another image).
+        image_ = image;
         shown_ = Shown::Image;
     }
     RequestRepaint();
@@ -61,6 +52,14 @@ void VideoWindow::PaintPresented(const std::function<void(QPainter&, const QRect
 QImage VideoWindow::PresentedImage() const {
     std::lock_guard<std::mutex> lock(presentMutex_);
     return shown_ == Shown::Image ? image_.copy() : QImage();
+}
+
+void VideoWindow::MakeOpaque(QImage& image) {
+    if (image.format() != QImage::Format_RGB32) return;
+    // 32-bit rows have no padding: one run over the whole image.
+    auto* pixel = reinterpret_cast<uint32_t*>(image.bits());
+    const size_t count = size_t(image.sizeInBytes()) / 4;
+    for (size_t i = 0; i < count; ++i) pixel[i] |= 0xFF000000u;
 }
 
 void VideoWindow::PresentFrame(const VideoFrame& frame) {

@@ -33,8 +33,12 @@ public:
     // The client size as the UI thread last saw it (any thread).
     QSize ClientSize() const;
 
-    // Software path: the window shows a copy of `image` from now on.
+    // Software path: the window shows `image` from now on (a shared copy: writing into `image` again
+    // detaches it from the window's). A 32-bit RGB image must be opaque (see MakeOpaque).
     void PresentImage(const QImage& image);
+    // Sets the fourth byte of every pixel of a 32-bit RGB image to 0xFF, as the format wants it for
+    // painting (the converters write 0 there); other formats are left as they are.
+    static void MakeOpaque(QImage& image);
     // Paints on top of the presented image (for overlays drawn after a present); any thread. `paint` runs
     // under the window's present lock: it may take a lock of its own, but whoever holds that lock must
     // not call into this window meanwhile.
