@@ -63,7 +63,9 @@ protected:
         ASSERT_TRUE(sim.Start(o)) << sim.Error().toStdString();
         ASSERT_NE(ctrl.Init(nullptr, &owner, nullptr), 0);
         ASSERT_EQ(ctrl.Open("127.0.0.1", sim.HttpPort(), "", ""), 1);
-        ctrl.SetCallback(&Collector::OnResponse, &owner);
+        // Through the transport base, as a holder of any transport sets it.
+        CNetCtrl& transport = ctrl;
+        ASSERT_EQ(transport.SetCallback(&Collector::OnResponse, &owner), 1);
     }
     QStringList CgiLog() {
         QStringList out;
