@@ -1,7 +1,6 @@
 #include "pages/NetworkDlg.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QRegularExpressionValidator>
 
 #include "cgi/CgiCommand.h"
@@ -110,12 +109,6 @@ CNetworkDlg::CNetworkDlg(QWidget* parent, INetworkInfoChange* networkChange)
 CNetworkDlg::~CNetworkDlg() {
     KillTimer(kVerifyTimerId);
     KillTimer(kCountdownTimerId);
-    // A wait still running belongs to its frame further up the stack: end its loop and take it out of
-    // the page's children, so that the frame frees it once the loop has returned.
-    for (CWaitDlg* wait : openWaits_) {
-        wait->EndDialog(IDCANCEL);
-        wait->setParent(nullptr);
-    }
 }
 
 QWidget* CNetworkDlg::Item(int id) const { return GetDlgItem(this, id); }
@@ -546,15 +539,9 @@ bool CNetworkDlg::RunVerifyWait() {
 }
 
 bool CNetworkDlg::RunWait(CWaitDlg** slot, const QString& text, bool stop, int* result) {
-    const QPointer<CNetworkDlg> alive(this);
-    const auto wait = std::make_unique<CWaitDlg>(this);
-    wait->SetMessage(text, stop);
-    if (slot) *slot = wait.get();
-    openWaits_.push_back(wait.get());
-    const int r = wait->DoModal();
-    if (!alive) return false;  // the page went meanwhile; its destructor let go of the dialog
-    openWaits_.pop_back();
-    if (slot) *slot = nullptr;
+    CWaitDlg* unnamed = nullptr;
+    const int r = CWaitDlg::RunFor(this, text, stop, slot ? slot : &unnamed);
+    if (r == CWaitDlg::kOwnerGone) return false;  // the page went meanwhile, and the dialog with it
     if (result) *result = r;
     return true;
 }

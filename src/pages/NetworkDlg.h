@@ -6,7 +6,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "cgi/SettingsRecords.h"
 #include "pages/PageInterfaces.h"
@@ -81,7 +80,8 @@ private:
     void StartVerify(int section);
     // Each wait returns false when the page went during it: the caller returns at once.
     bool RunVerifyWait();
-    // Runs a wait dialog that this frame owns; `slot` names it to the timers meanwhile.
+    // Runs a wait dialog in the page's widget tree; `slot` names it to the timers meanwhile. False when
+    // the page went during the wait.
     bool RunWait(CWaitDlg** slot, const QString& text, bool stop, int* result);
     void OnVerifyTick();
     bool SectionConfirmed(int section) const;
@@ -104,7 +104,6 @@ private:
     AudioInfo desiredAudio_;
     CWaitDlg* verifyWait_ = nullptr;
     CWaitDlg* countdownWait_ = nullptr;
-    std::vector<CWaitDlg*> openWaits_;  // the waits running now, innermost last
     uint8_t pending_ = 0;
     int verifyTicks_ = 0;
     bool verifyTimer_ = false;
