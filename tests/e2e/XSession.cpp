@@ -7,6 +7,8 @@
 #include <QThread>
 #include <cstdio>
 
+#include "support/XServer.h"
+
 namespace e2e {
 
 double Share(const QImage& image, const QRect& r, QRgb rgb) {
@@ -67,18 +69,8 @@ void ProgramOnX::SetUp() {
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             << tool << " is missing: scripts/setup installs it";
     ASSERT_TRUE(dir_.isValid());
-    xvfb_.start(QStringLiteral("Xvfb"),
-                {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb_.waitForStarted(10000));
-    QByteArray number;
-    QElapsedTimer t;
-    t.start();
-    while (!number.contains('\n') && t.elapsed() < 20000 && xvfb_.state() == QProcess::Running) {
-        xvfb_.waitForReadyRead(100);
-        number += xvfb_.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display";
-    display_ = ":" + QString::fromLatin1(number.trimmed());
+    display_ = testsupport::StartXServer(&xvfb_, QStringLiteral("1024x768x24"));
+    ASSERT_FALSE(display_.isEmpty()) << "Xvfb gave no display";
 
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("DISPLAY", display_);
