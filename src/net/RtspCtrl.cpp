@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -51,6 +52,11 @@ bool NeedsParameterSets(uint8_t kind, const AVCodecParameters* par, const AVPack
 }
 
 }  // namespace
+
+size_t MaxVideoPacketBytes(uint16_t width, uint16_t height) {
+    if (width == 0 || height == 0) return kMaxVideoPacketCeiling;
+    return std::min(kMaxVideoPacketCeiling, size_t(width) * height * 3 + (size_t(1) << 20));
+}
 
 void RtspLibraryInit() {
     static std::once_flag once;
@@ -203,12 +209,19 @@ void CRtspCtrl::ReadThread() {
     const AVCodecParameters* vpar = format_->streams[videoIndex]->codecpar;
     const uint16_t width = static_cast<uint16_t>(vpar->width & 0xFFFF);
     const uint16_t height = static_cast<uint16_t>(vpar->height & 0xFFFF);
+    const size_t maxVideoPacket = MaxVideoPacketBytes(width, height);
 
     while (reading_.load()) {
         Touch();
         if (av_read_frame(format_, pkt) < 0) break;
         std::unique_ptr<StreamPacket> sp;
         if (pkt->stream_index == videoIndex) {
+            // A packet no picture of this stream can need is a stream gone wrong: it is dropped, and the
+            // stream is reported lost so that its owner connects again.
+            if (pkt->size < 0 || size_t(pkt->size) > maxVideoPacket) {
+                av_packet_unref(pkt);
+                break;
+            }
             bool prefix = NeedsParameterSets(videoKind, vpar, pkt);
             int extra = prefix ? vpar->extradata_size : 0;
             sp = StreamPacket::Create(pkt->size + extra);

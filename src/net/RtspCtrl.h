@@ -25,6 +25,12 @@ void RtspLibraryInit();
 bool ComposeRtspAddress(const QString& address, const QString& user, const QString& password,
                         std::string* composed);
 
+// The most one video packet of a stream of this coded size may hold: more than any picture of that size
+// can take (three bytes a pixel and 1 MiB over), never more than kMaxVideoPacketCeiling. A stream whose
+// size is not known (0) gets the ceiling. A larger packet is a lost stream.
+constexpr size_t kMaxVideoPacketCeiling = size_t(16) << 20;
+size_t MaxVideoPacketBytes(uint16_t width, uint16_t height);
+
 class CRtspCtrl : public CNetCtrl {
 public:
     CRtspCtrl();

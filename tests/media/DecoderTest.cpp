@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "DecoderTestFiles.h"
 #include "platform/decoder/Decoder.h"
+#include "platform/decoder/MediaLog.h"
 
 using platform::CDecoder;
 using platform::DEC_T;
@@ -466,4 +469,54 @@ TEST(MediaLog, RoutedFromTheStartErrorsOnlyWithoutAddresses) {
     ::close(saved);
     capture.seek(0);
     EXPECT_EQ(capture.readAll().toStdString(), "media: error y=0 x=2\nmedia: no newline\n");
+}
+
+namespace {
+
+// What the media library logs while `body` runs, as standard error receives it.
+template <class Body>
+std::string CaptureMediaLog(Body body) {
+    QTemporaryFile capture;
+    EXPECT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    EXPECT_GE(saved, 0);
+    EXPECT_GE(::dup2(capture.handle(), 2), 0);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll().toStdString();
+}
+
+}  // namespace
+
+// A server's text in a log line reaches the terminal with no control sequence in it.
+TEST(MediaLog, ControlCharactersAreShownAsQuestionMarks) {
+    const std::string out = CaptureMediaLog([] {
+        av_log(nullptr, AV_LOG_ERROR, "method DESCRIBE failed: %s\n", "\x1b[2J\x1b]2;TITLE\x07 x\ty\r\xc2\x9b" "1m");
+    });
+    EXPECT_EQ(out, "media: method DESCRIBE failed: ?[2J?]2;TITLE? x?y???1m\n");
+}
+
+// A message that repeats gets through a few times a second; the rest are counted once their second is
+// over, and another message still gets through meanwhile.
+TEST(MediaLog, RepeatedMessageIsRateLimitedWithACountOfThoseDropped) {
+    QElapsedTimer clock;
+    const std::string out = CaptureMediaLog([&] {
+        clock.start();
+        for (int i = 0; i < 1000; ++i) av_log(nullptr, AV_LOG_ERROR, "broken frame %d\n", i);
+        av_log(nullptr, AV_LOG_ERROR, "another fault\n");
+        ASSERT_LT(clock.elapsed(), 900) << "the machine was too slow to show the limit";
+        while (clock.elapsed() < 1100) QThread::yieldCurrentThread();  // the limit's second is over
+        av_log(nullptr, AV_LOG_ERROR, "broken frame %d\n", 1000);
+    });
+    std::string expected;
+    for (int i = 0; i < platform::kMediaLogBurst; ++i) expected += "media: broken frame " + std::to_string(i) + "\n";
+    expected += "media: another fault\n";
+    expected += "media: " + std::to_string(1000 - platform::kMediaLogBurst) + " more like \"broken frame " +
+                std::to_string(platform::kMediaLogBurst) + "\" dropped\n";
+    expected += "media: broken frame 1000\n";
+    EXPECT_EQ(out, expected);
 }

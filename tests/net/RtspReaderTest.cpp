@@ -3,7 +3,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -242,10 +247,12 @@ TEST(RtspReaderMpeg4, PacketsOfAnMpeg4StreamCarryKind3) {
 }
 
 // A scripted RTSP peer for what the real server will not do: answer nothing, or answer up to PLAY
-// and then fall silent.
+// and then fall silent; or, as a hostile camera: announce a description of 2 GB and send filler, send one
+// H.264 picture that never ends (a fragment start, then middle fragments for ever), or send one picture of
+// 20 MiB between small ones.
 class ScriptedRtspServer {
 public:
-    enum class Mode { NeverAnswer, SilentAfterPlay };
+    enum class Mode { NeverAnswer, SilentAfterPlay, HugeDescription, EndlessFragments, OversizedPicture };
     explicit ScriptedRtspServer(Mode mode) : mode_(mode) {
         listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
@@ -294,8 +301,90 @@ private:
                 std::string req = in.substr(0, end);
                 in.erase(0, end + 4);
                 if (mode_ == Mode::NeverAnswer) continue;
+                if (mode_ == Mode::HugeDescription && req.rfind("DESCRIBE", 0) == 0) {
+                    SendDescriptionFiller(c, req);
+                    return;
+                }
                 Answer(c, req);
+                if (played && (mode_ == Mode::EndlessFragments || mode_ == Mode::OversizedPicture)) {
+                    SendPictures(c);
+                    return;
+                }
             }
+        }
+    }
+    // Waits until the socket takes more, or the server ends; false when the peer is gone.
+    bool SendAll(int c, const char* p, size_t n) {
+        pollfd w{c, POLLOUT, 0};
+        while (n > 0 && !done_) {
+            if (poll(&w, 1, 50) <= 0) continue;
+            ssize_t k = send(c, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (k < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (k <= 0) return false;
+            p += k;
+            n -= size_t(k);
+        }
+        return n == 0;
+    }
+    void SendDescriptionFiller(int c, const std::string& req) {
+        std::string cseq = req.substr(req.find("CSeq:") + 5);
+        cseq = cseq.substr(0, cseq.find("\r\n"));
+        std::string head = "RTSP/1.0 200 OK\r\nCSeq:" + cseq +
+                           "\r\nContent-Type: application/sdp\r\nContent-Length: 2147483000\r\n\r\n";
+        if (!SendAll(c, head.data(), head.size())) return;
+        const std::string filler(1 << 16, 'a');
+        for (long sent = 0; sent < 2147483000L && SendAll(c, filler.data(), filler.size());) sent += long(filler.size());
+    }
+    // One RTP packet on interleaved channel 0.
+    bool SendRtp(int c, const uint8_t* payload, size_t n, bool marker, uint32_t timestamp) {
+        std::vector<uint8_t> f(4 + 12 + n);
+        const size_t rtp = 12 + n;
+        f[0] = '$';
+        f[1] = 0;
+        f[2] = uint8_t(rtp >> 8);
+        f[3] = uint8_t(rtp);
+        f[4] = 0x80;
+        f[5] = uint8_t((marker ? 0x80 : 0) | 96);
+        f[6] = uint8_t(seq_ >> 8);
+        f[7] = uint8_t(seq_);
+        ++seq_;
+        for (int i = 0; i < 4; ++i) f[8 + i] = uint8_t(timestamp >> (24 - 8 * i));
+        f[12] = 0x12;
+        f[13] = 0x34;
+        f[14] = 0x56;
+        f[15] = 0x78;
+        std::memcpy(f.data() + 16, payload, n);
+        return SendAll(c, reinterpret_cast<const char*>(f.data()), f.size());
+    }
+    // An IDR slice split into FU-A fragments of 64 KB; `bytes` of slice data in all, or without end.
+    bool SendFragmentedPicture(int c, uint32_t timestamp, size_t bytes, bool endless) {
+        std::vector<uint8_t> frag(2 + 65000, 0xFF);  // 0xFF: first_mb_in_slice 0, no start code inside
+        frag[0] = 0x7C;                               // FU indicator: nri 3, type 28
+        frag[1] = 0x80 | 5;                           // start, IDR slice
+        size_t sent = 0;
+        while (!done_ && (endless || sent < bytes)) {
+            size_t n = std::min<size_t>(65000, endless ? 65000 : bytes - sent);
+            sent += n;
+            const bool last = !endless && sent >= bytes;
+            if (last) frag[1] = 0x40 | 5;
+            if (!SendRtp(c, frag.data(), 2 + n, last, timestamp)) return false;
+            frag[1] = 5;  // middle fragments
+        }
+        return !done_;
+    }
+    void SendPictures(int c) {
+        if (mode_ == Mode::EndlessFragments) {
+            SendFragmentedPicture(c, 0, 0, true);
+            return;
+        }
+        uint32_t ts = 0;
+        if (!SendFragmentedPicture(c, ts, 20u << 20, false)) return;
+        const uint8_t small[] = {0x65, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // a one-packet IDR slice
+        while (!done_) {
+            ts += 3600;
+            if (!SendRtp(c, small, sizeof small, true, ts)) return;
+            pollfd r{c, POLLIN, 0};
+            poll(&r, 1, 10);  // a picture every 10 ms, as a camera sends them
         }
     }
     void Answer(int c, const std::string& req) {
@@ -326,8 +415,15 @@ private:
     int listen_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> done_{false};
+    uint16_t seq_ = 0;
     platform::Thread thread_;
 };
+
+long PeakResidentMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
 
 TEST(RtspReaderFaults, StopDuringAnOpenThatGetsNoAnswerReturnsPromptly) {
     ScriptedRtspServer server(ScriptedRtspServer::Mode::NeverAnswer);
@@ -369,4 +465,53 @@ TEST(RtspReaderFaults, RefusedConnectionAndBadAddress) {
     EXPECT_FALSE(bad.Ctrl()->IsOpened());
     platform::PumpFor(100);
     EXPECT_EQ(owner.Count(WM_STREAM_STATUS), 1u);
+}
+
+// What a hostile stream announces or sends costs a bounded amount of memory (the process's peak stays
+// under 400 MiB, against gigabytes unbounded) and ends in a loss, as a lost stream does, so that the
+// owner connects again. Each test runs in a process of its own, so the peak is this case's.
+TEST(RtspReaderHostile, DescriptionOfTwoGigabytesIsALossWithBoundedMemory) {
+    CRtspCtrl::SetTimeoutForTesting(3000);
+    ScriptedRtspServer server(ScriptedRtspServer::Mode::HugeDescription);
+    Owner owner;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(server.Port()), true);
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) >= 1; }, 15000));
+    holder.reset();
+    CRtspCtrl::SetTimeoutForTesting(10000);
+    EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
+    EXPECT_EQ(owner.Total(), 0u);
+    EXPECT_LT(PeakResidentMiB(), 400);
+}
+
+TEST(RtspReaderHostile, PictureThatNeverEndsIsALossWithBoundedMemory) {
+    CRtspCtrl::SetTimeoutForTesting(3000);
+    ScriptedRtspServer server(ScriptedRtspServer::Mode::EndlessFragments);
+    Owner owner;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(server.Port()), true);
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) >= 1; }, 20000));
+    holder.reset();
+    CRtspCtrl::SetTimeoutForTesting(10000);
+    EXPECT_TRUE(server.played.load());
+    EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
+    for (const auto& p : owner.Snapshot()) EXPECT_LE(size_t(p.size), kMaxVideoPacketCeiling);
+    EXPECT_LT(PeakResidentMiB(), 400);
+}
+
+// A picture larger than the stream may have ends the stream at once, though pictures keep coming.
+TEST(RtspReaderHostile, OversizedPictureIsDroppedAndTheStreamLost) {
+    ScriptedRtspServer server(ScriptedRtspServer::Mode::OversizedPicture);
+    Owner owner;
+    auto holder = OpenReader(owner, QString("rtsp://127.0.0.1:%1/h264").arg(server.Port()), true);
+    // well before the 10 s of silence that would end a stream
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.Count(WM_STREAM_STATUS) >= 1; }, 8000));
+    holder.reset();
+    EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
+    for (const auto& p : owner.Snapshot()) EXPECT_LE(size_t(p.size), kMaxVideoPacketCeiling);
+}
+
+TEST(RtspReaderHostile, PacketBoundFollowsTheStreamSize) {
+    EXPECT_EQ(MaxVideoPacketBytes(0, 0), kMaxVideoPacketCeiling);
+    EXPECT_EQ(MaxVideoPacketBytes(1920, 0), kMaxVideoPacketCeiling);
+    EXPECT_EQ(MaxVideoPacketBytes(320, 240), size_t(320) * 240 * 3 + (1u << 20));
+    EXPECT_EQ(MaxVideoPacketBytes(3840, 2160), kMaxVideoPacketCeiling);
 }
