@@ -22,6 +22,7 @@ void Put(QWidget* w, int l, int t, int r, int b) {
 
 QLabel* MakeLabel(QWidget* parent, int stringId, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new WindowT<QLabel>(parent);
+    l->setTextFormat(Qt::PlainText);
     QString text;
     if (stringId) LoadLangString(text, stringId);
     l->setText(text);

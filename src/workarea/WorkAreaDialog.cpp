@@ -68,6 +68,7 @@ bool WorkAreaDialog::OnInitDialog() {
     audioEnable_->hide();
     counter_.reset(new WindowT<QLabel>(this));
     SetDlgCtrlID(counter_.get(), kIdCounter);
+    counter_->setTextFormat(Qt::PlainText);
     counter_->setFont(g_SkinFont);
     counter_->setAutoFillBackground(true);
     {

@@ -3,9 +3,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "cgi/CgiTestSupport.h"
 #include "pages/InformationDlg.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 #include "ui/NRStatic.h"
 
@@ -99,3 +101,36 @@ TEST(InfoPage, ModelNamesStayInsideTheTable) {
 }
 
 }  // namespace
+
+// Marked-up camera values are shown as the text they are: no red or large text, no image loaded from a
+// path the camera named, no link.
+TEST_F(InfoPageTest, MarkedUpValuesShowLiterally) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath("local.png");
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(png));
+    const QString manufacture =
+        "<font color=#ff0000 size=6><b>FAKE</b></font><img src=\"" + png + "\">";
+    const QString contact = "<a href=\"http://example.com/\">call us</a>";
+    page->SetDeviceInfo(Fetch({{"manufacture", manufacture}, {"contact", contact}}));
+    ASSERT_EQ(page->ValueText(4), manufacture);
+    ASSERT_EQ(page->ValueText(5), contact);
+    for (int row : {4, 5}) {
+        platform::StaticText* v = page->Value(row);
+        EXPECT_EQ(v->textFormat(), Qt::PlainText) << row;
+        const QImage shot = v->grab().toImage();
+        int red = 0, greenPixels = 0, other = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+                else if (c.green() > 200 && c.red() < 80 && c.blue() < 80) ++greenPixels;
+                else if (c != shot.pixelColor(0, 0)) ++other;
+            }
+        EXPECT_EQ(red, 0) << row;
+        EXPECT_EQ(greenPixels, 0) << row;
+        EXPECT_GT(other, 20) << row;  // the text itself, in the value colour
+    }
+}

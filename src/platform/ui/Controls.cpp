@@ -8,6 +8,8 @@ namespace platform {
 
 StaticText::StaticText(QWidget* parent, int id, const QString& text) : WindowT<QLabel>(parent) {
     SetDlgCtrlID(this, id);
+    // Camera values and typed text are shown as they are, never read as markup.
+    setTextFormat(Qt::PlainText);
     setText(text);
     setAutoFillBackground(true);
 }

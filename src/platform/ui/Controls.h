@@ -1,6 +1,7 @@
 #pragma once
 // Plain controls of the dialogs (labels and group boxes) that take their colours from the control-colour
-// request (CTLCOLOR_STATIC) each time they paint, so that a page's colour handler styles them.
+// request (CTLCOLOR_STATIC) each time they paint, so that a page's colour handler styles them. A label's
+// text is plain text, never markup.
 #include <QGroupBox>
 #include <QLabel>
 

@@ -12,6 +12,7 @@ public:
     int Show(QWidget* owner, const QString& text, const QString& caption, uint32_t flags) override {
         QMessageBox box(owner);
         box.setWindowTitle(caption);
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         switch (flags & MB_ICONMASK) {
             case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
