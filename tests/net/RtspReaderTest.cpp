@@ -467,9 +467,10 @@ TEST(RtspReaderFaults, RefusedConnectionAndBadAddress) {
     EXPECT_EQ(owner.Count(WM_STREAM_STATUS), 1u);
 }
 
-// What a hostile stream announces or sends costs a bounded amount of memory (the process's peak stays
-// under 400 MiB, against gigabytes unbounded) and ends in a loss, as a lost stream does, so that the
-// owner connects again. Each test runs in a process of its own, so the peak is this case's.
+// What a hostile stream announces or sends costs a bounded amount of memory and ends in a loss, as a
+// lost stream does, so that the owner connects again. The process's peak stays under 640 MiB (about
+// 140 MiB in a release build; the address sanitizer keeps freed blocks a while), against over 2 GB
+// unbounded. Each test runs in a process of its own, so the peak is this case's.
 TEST(RtspReaderHostile, DescriptionOfTwoGigabytesIsALossWithBoundedMemory) {
     CRtspCtrl::SetTimeoutForTesting(3000);
     ScriptedRtspServer server(ScriptedRtspServer::Mode::HugeDescription);
@@ -480,7 +481,7 @@ TEST(RtspReaderHostile, DescriptionOfTwoGigabytesIsALossWithBoundedMemory) {
     CRtspCtrl::SetTimeoutForTesting(10000);
     EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
     EXPECT_EQ(owner.Total(), 0u);
-    EXPECT_LT(PeakResidentMiB(), 400);
+    EXPECT_LT(PeakResidentMiB(), 640);
 }
 
 TEST(RtspReaderHostile, PictureThatNeverEndsIsALossWithBoundedMemory) {
@@ -494,7 +495,7 @@ TEST(RtspReaderHostile, PictureThatNeverEndsIsALossWithBoundedMemory) {
     EXPECT_TRUE(server.played.load());
     EXPECT_EQ(owner.entries[0].wParam, kStreamLost);
     for (const auto& p : owner.Snapshot()) EXPECT_LE(size_t(p.size), kMaxVideoPacketCeiling);
-    EXPECT_LT(PeakResidentMiB(), 400);
+    EXPECT_LT(PeakResidentMiB(), 640);
 }
 
 // A picture larger than the stream may have ends the stream at once, though pictures keep coming.
