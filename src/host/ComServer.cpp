@@ -1,6 +1,7 @@
 #include "host/ComServer.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -10,11 +11,21 @@ QString HResultText(HRESULT hr) {
 }
 
 std::unique_ptr<ComServer> ComServer::Load(const QString& path, QString* error) {
+    return LoadFrom(path.toLocal8Bit(), path, error);
+}
+
+std::unique_ptr<ComServer> ComServer::LoadOpened(int fd, const QString& path, QString* error) {
+    std::unique_ptr<ComServer> s = LoadFrom("/proc/self/fd/" + QByteArray::number(fd), path, error);
+    ::close(fd);  // the library stays mapped
+    return s;
+}
+
+std::unique_ptr<ComServer> ComServer::LoadFrom(const QByteArray& file, const QString& path, QString* error) {
     std::unique_ptr<ComServer> s(new ComServer);
     s->path_ = path;
     // The library stays mapped after it is unloaded: Qt keeps references into the code and data of
     // every library that used it (types, events, static texts).
-    s->handle_ = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    s->handle_ = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!s->handle_) {
         if (error) *error = QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
         return nullptr;

@@ -9,6 +9,9 @@ class ComServer {
   public:
     // Loads the library at `path`; null with `error` set when it is missing or lacks an entry point.
     static std::unique_ptr<ComServer> Load(const QString& path, QString* error);
+    // Loads the library open on `fd` (what was checked is what is loaded) and closes `fd`; `path` names it
+    // in messages.
+    static std::unique_ptr<ComServer> LoadOpened(int fd, const QString& path, QString* error);
     ~ComServer();
 
     platform::HRESULT RegisterServer();
@@ -22,6 +25,7 @@ class ComServer {
 
   private:
     ComServer() = default;
+    static std::unique_ptr<ComServer> LoadFrom(const QByteArray& file, const QString& path, QString* error);
     QString path_;
     void* handle_ = nullptr;
     platform::DllRegisterServerFn register_ = nullptr;

@@ -82,10 +82,10 @@ bool ControlSite::Create(const QString& classId, QWidget* container, const QRect
     if (!reg || reg->library.isEmpty()) return fail(QStringLiteral("class not registered: %1").arg(classId));
     if (!reg->control) return fail(QStringLiteral("%1 is not a control").arg(classId));
 
-    if (!ComRegistry::IsTrustedLibrary(reg->library, &untrusted))
-        return fail(QStringLiteral("library refused: %1").arg(untrusted));
+    const int libraryFd = ComRegistry::OpenTrustedLibrary(reg->library, &untrusted);
+    if (libraryFd < 0) return fail(QStringLiteral("library refused: %1").arg(untrusted));
     QString loadError;
-    server_ = ComServer::Load(reg->library, &loadError);
+    server_ = ComServer::LoadOpened(libraryFd, reg->library, &loadError);
     if (!server_) return fail(loadError);
 
     ComPtr<IClassFactory> factory;

@@ -110,8 +110,12 @@ TEST_F(HostFixture, RegistrationOrLibraryAnotherUserCouldWriteIsRefused) {
     const QJsonObject original = QJsonDocument::fromJson(in.readAll()).object();
     in.close();
     QTemporaryDir libs;
-    const QString copy = libs.filePath("libcopy.so");
+    ASSERT_TRUE(QDir(libs.path()).mkdir("sub"));
+    const QString sub = libs.filePath("sub");
+    const QString copy = libs.filePath("sub/libcopy.so");
+    const QString link = libs.filePath("sub/liblink.so");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZELK_CONTROL_LIBRARY), copy));
+    ASSERT_TRUE(QFile::link(copy, link));
     auto path = [](const QString& p) { return QFile::encodeName(p); };
     auto writeRegistry = [&](const QString& library) {
         QJsonObject root = original;
@@ -152,11 +156,38 @@ TEST_F(HostFixture, RegistrationOrLibraryAnotherUserCouldWriteIsRefused) {
              ASSERT_EQ(::chown(path(copy), other, other), 0);
          },
          "owned by another user", true},
+        // Every folder up to the root counts, not only the library's own: whoever may rename an entry of
+        // one of them can put another library in its place between the check and the load.
+        {"library in a folder writable by all",
+         [&] {
+             writeRegistry(copy);
+             ::chmod(path(sub), 0777);
+         },
+         "sub: folder writable by other users", false},
+        {"library below a folder writable by the group",
+         [&] {
+             writeRegistry(copy);
+             ::chmod(path(libs.path()), 0770);
+         },
+         "folder writable by other users", false},
+        {"library below a folder of another user",
+         [&] {
+             writeRegistry(copy);
+             ASSERT_EQ(::chown(path(libs.path()), other, other), 0);
+         },
+         "folder owned by another user", true},
+        {"library named through a link", [&] { writeRegistry(link); }, "a symbolic link", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && !root) continue;
         ::chmod(path(folder), 0700);
+        for (const QString& d : {libs.path(), sub}) {
+            ::chmod(path(d), 0700);
+            ASSERT_EQ(::chown(path(d), ::geteuid(), ::getegid()), 0);
+        }
+        ::chmod(path(copy), 0755);
+        ASSERT_EQ(::chown(path(copy), ::geteuid(), ::getegid()), 0);
         writeRegistry(QString());
         ASSERT_EQ(::chmod(path(file), 0644), 0);
         ASSERT_EQ(::chown(path(file), ::geteuid(), ::getegid()), 0);
@@ -166,6 +197,18 @@ TEST_F(HostFixture, RegistrationOrLibraryAnotherUserCouldWriteIsRefused) {
         QString error;
         EXPECT_FALSE(site.Create(kProgId, &w, QRect(0, 0, 10, 10), nullptr, &error));
         EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+
+    // A folder anybody may write but nobody else may rename in (sticky, as /tmp) is fine.
+    {
+        writeRegistry(copy);
+        ::chmod(path(sub), 01777);
+        ControlSite site;
+        QWidget w;
+        QString error;
+        EXPECT_TRUE(site.Create(kProgId, &w, QRect(0, 0, 10, 10), nullptr, &error)) << error.toStdString();
+        site.Shutdown();
+        ::chmod(path(sub), 0700);
     }
 
     // The program's road: --registry names a folder anybody may write.

@@ -1,5 +1,6 @@
 #include "platform/com/ComRegistry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,12 +128,43 @@ bool IsTrusted(QString* why) {
     return !QFileInfo::exists(FilePath()) || IsTrustedPath(FilePath(), false, why);
 }
 
-bool IsTrustedLibrary(const QString& path, QString* why) {
-    if (!QDir::isAbsolutePath(path)) {
-        if (why) *why = QStringLiteral("%1: not an absolute path").arg(path);
-        return false;
+int OpenTrustedLibrary(const QString& path, QString* why) {
+    auto refuse = [&](const QString& where, const QString& reason) {
+        if (why) *why = QStringLiteral("%1: %2").arg(where, reason);
+        return -1;
+    };
+    if (!QDir::isAbsolutePath(path)) return refuse(path, QStringLiteral("not an absolute path"));
+    const QFileInfo info(path);
+    // The folders as they really are (no link among them), each checked from the root down.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) return refuse(path, QStringLiteral("not found"));
+    QStringList walk{QStringLiteral("/")};
+    QString below;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        walk.append(below += QLatin1Char('/') + part);
+    for (const QString& walked : walk) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(walked).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return refuse(walked, QStringLiteral("not a folder"));
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            return refuse(walked, QStringLiteral("folder owned by another user"));
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+            return refuse(walked, QStringLiteral("folder writable by other users"));
     }
-    return IsTrustedPath(path, false, why);
+    const QString file = folder + QLatin1Char('/') + info.fileName();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(path, errno == ELOOP ? QStringLiteral("a symbolic link") : QStringLiteral("not found"));
+    struct stat st {};
+    QString reason;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) reason = QStringLiteral("not a file");
+    else if (st.st_uid != ::geteuid() && st.st_uid != 0) reason = QStringLiteral("owned by another user");
+    else if (st.st_mode & (S_IWGRP | S_IWOTH)) reason = QStringLiteral("writable by other users");
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return refuse(path, reason);
+    }
+    return fd;
 }
 
 bool RegisterClass(const ClassRegistration& reg) {

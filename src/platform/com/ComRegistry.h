@@ -43,8 +43,13 @@ QString FilePath();
 bool IsTrustedPath(const QString& path, bool directory, QString* why = nullptr);
 // The registration folder and file (when they exist) are trusted; a missing one is fine.
 bool IsTrusted(QString* why = nullptr);
-// A library named by a registration: an absolute path to a trusted file.
-bool IsTrustedLibrary(const QString& path, QString* why = nullptr);
+// A library named by a registration, opened for loading: an absolute path to a regular file that is
+// trusted as above, not a symbolic link, in folders that are each, up to the root, owned by this user or
+// by root and writable by nobody else (unless sticky, so that nobody else can rename what is in them).
+// The checks are made on the open file, so what is loaded (through /proc/self/fd/N) is what was checked,
+// whatever happens to the path meanwhile. The descriptor (close-on-exec) is the caller's to close; -1
+// with the reason in *why when refused.
+int OpenTrustedLibrary(const QString& path, QString* why = nullptr);
 
 // False when the file cannot be locked, read or written.
 bool RegisterClass(const ClassRegistration& reg);
