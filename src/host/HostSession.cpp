@@ -88,7 +88,7 @@ bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
         *error = p.errorText();
         return false;
     }
-    if (p.isSet(line.help)) {
+    if (p.isSet(line.help) || p.isSet(QStringLiteral("help-all"))) {
         o->mode = HostOptions::Mode::Help;
         return true;
     }

@@ -701,6 +701,7 @@ TEST(HostOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(u.classId, "P.1");
     for (auto [args, mode] : {std::pair{QStringList{"--help"}, HostOptions::Mode::Help},
                               {QStringList{"-h"}, HostOptions::Mode::Help},
+                              {QStringList{"--help-all"}, HostOptions::Mode::Help},
                               {QStringList{"--version"}, HostOptions::Mode::Version}}) {
         HostOptions h;
         ASSERT_TRUE(ParseHostOptions(args, &h, &error));
@@ -719,4 +720,45 @@ TEST(HostOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
         EXPECT_FALSE(error.isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_TRUE(HostUsage().contains("--screenshot"));
+}
+
+// Help, version, registration and unregistration run on a machine without any display (no X, no
+// Wayland, no platform named): the options are read before a window system is needed. --help-all is
+// help too, not a page.
+TEST(HostProgramTest, AnswersWithoutADisplay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto run = [&](const QStringList& args, int* code) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZELK_HOST_PROGRAM), QStringList{"--registry", dir.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    struct Case {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"--help"}, "--screenshot"},
+        {{"--help-all"}, "--screenshot"},
+        {{"--version"}, "zelk-host 1."},
+        {{"--register", ZELK_CONTROL_LIBRARY}, "registered "},
+        {{"--unregister", ZELK_CONTROL_LIBRARY}, "unregistered "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        int code = -1;
+        const QString out = run(c.args, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << out.toStdString();
+        if (c.args.first() == "--register") EXPECT_TRUE(QFile::exists(dir.path() + "/registry.json"));
+    }
+    EXPECT_FALSE(QFile::exists(dir.path() + "/registry.json"));
 }
