@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/LocalTime.h"
 #include "pages/NetworkTestHost.h"
 #include "platform/Tick.h"
 #include "platform/ui/DateTimePicker.h"
@@ -149,6 +150,16 @@ TEST_F(DateTimePageTest, ClockTextFollowsBothFormats) {
     bool valid = false;
     D::ParseCurTime("2014.1.1.12.0.0", &valid);
     EXPECT_TRUE(valid);
+    // Numbers at the ends of what an int holds are clamped before any arithmetic (the sanitizer build
+    // stops on an overflow).
+    valid = true;
+    EXPECT_EQ(D::ParseCurTime("-2147483648.-2147483648.1.1.1.1", &valid), D::ParseCurTime("1900.1.1.1.1.1"));
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(D::ParseCurTime("2147483647.2147483647.2147483647.2147483647.2147483647.2147483647"),
+              D::ParseCurTime("9999.12.31.23.59.60"));
+    EXPECT_EQ(LeadingNumber("2147483647x"), 2147483647);
+    EXPECT_EQ(LeadingNumber("99999999999999999999"), 2147483647);
+    EXPECT_EQ(LeadingNumber("0042"), 42);
 }
 
 // A camera time that does not read shows the zero form, whatever the zone; the date editor reads in
