@@ -1,5 +1,6 @@
 // The reply format and the parsers of every group.
 #include <QChar>
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -36,10 +37,18 @@ int32_t ToInt(const QString& s) {
 
 int32_t On(const QString& v) { return v == QLatin1String("on") ? 1 : 0; }
 
-// The piece `index` of a '+'-separated value; a missing piece is empty.
+// The piece `index` of a '+'-separated value, found by walking to it (the value may be long); a
+// missing piece is empty. A piece is a number or a name: at most kMaxPiece characters of it are kept.
+constexpr qsizetype kMaxPiece = 64;
 QString Part(const QString& v, int index) {
-    QStringList parts = v.split(QLatin1Char('+'));
-    return index < parts.size() ? parts[index] : QString();
+    qsizetype from = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype plus = v.indexOf(QLatin1Char('+'), from);
+        if (plus < 0) return QString();
+        from = plus + 1;
+    }
+    const qsizetype plus = v.indexOf(QLatin1Char('+'), from);
+    return v.mid(from, std::min(plus < 0 ? v.size() - from : plus - from, kMaxPiece));
 }
 
 // The index of `v` in `texts`, or `other`.
