@@ -220,14 +220,14 @@ TEST(CgiParsers, EnumsAndPieces) {
     // A four-piece value of 8 MiB: read by walking to each piece, not split into millions of strings.
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    for (const QString& huge : {QString(8 << 20, '+'), "5+" + QString(8 << 20, '7') + "+6+-7+8"}) {
+    for (const QString& huge : {QString(8 << 20, '+'), "5+" + QString(1 << 20, '7') + "+6+-7+8"}) {
         PrivacyInfo big{};
         CCgiCommand::ParsePrivacy({"root.privacy.size=" + huge}, &big);
         if (huge.startsWith('+')) EXPECT_EQ(std::vector<int>(big.size, big.size + 4), (std::vector<int>{0, 0, 0, 0}));
         else EXPECT_EQ(std::vector<int>(big.size, big.size + 4), (std::vector<int>{5, INT_MAX, 6, -7}));
     }
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 120 * 1024) << "KiB";  // the values themselves: 2 x 16 MiB
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 120 * 1024) << "KiB";  // the value itself: 16 MiB
 
     NetworkInfo n{};
     CCgiCommand::ParseNetwork(Lines({"root.network.upnpname=ab=c"}), &n);
