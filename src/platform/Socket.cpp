@@ -39,12 +39,22 @@ int WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* cancel
 
 }  // namespace
 
+bool IsPlainHost(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (unsigned char c : host) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == '_' || c == ':';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 ResolveResult ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in* out, int timeoutMs,
                           const std::atomic<bool>* cancel) {
     std::memset(out, 0, sizeof *out);
     out->sin_family = AF_INET;
     out->sin_port = htons(port);
-    if (host.empty()) return ResolveResult::NotFound;
+    if (!IsPlainHost(host)) return ResolveResult::NotFound;
     if (::inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1) return ResolveResult::Ok;
 
     addrinfo hints{};

@@ -13,8 +13,12 @@ namespace platform {
 
 enum class ResolveResult { Ok, NotFound, TimedOut, Cancelled };
 
+// A host name or an address literal: 1 to 253 letters, digits, '.', '-', '_' and ':'. Nothing else may
+// reach a request's Host: line or a name lookup (a control character or a space would change the request).
+bool IsPlainHost(const std::string& host);
+
 // Resolves `host` (a name or a dotted address) to its first IPv4 address. Gives up after `timeoutMs`,
-// or soon after `*cancel` becomes true.
+// or soon after `*cancel` becomes true. A host that is not plain (above) is not found.
 ResolveResult ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in* out, int timeoutMs,
                           const std::atomic<bool>* cancel = nullptr);
 

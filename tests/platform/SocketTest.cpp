@@ -37,6 +37,15 @@ TEST(Socket, Resolve) {
     ASSERT_EQ(ResolveIPv4("localhost", 80, &a, 5000), ResolveResult::Ok);
     EXPECT_EQ(ntohl(a.sin_addr.s_addr) >> 24, 127u);
     EXPECT_EQ(ResolveIPv4("", 80, &a, 1000), ResolveResult::NotFound);
+    // What the downloader and the uploader write into a request's Host: line must not carry a line end
+    // or a space: such a host is not looked up at all.
+    for (const char* host : {"127.0.0.1\r\nX-Injected: 1", "127.0.0.1 x", "127.0.0.1\t", "cam/../x", "user@cam",
+                             "\x7f", "caf\xc3\xa9"}) {
+        EXPECT_FALSE(IsPlainHost(host)) << host;
+        EXPECT_EQ(ResolveIPv4(host, 80, &a, 1000), ResolveResult::NotFound) << host;
+    }
+    EXPECT_FALSE(IsPlainHost(std::string(254, 'a')));
+    for (const char* host : {"127.0.0.1", "cam-1.example_lan", "fe80::1", "LOCALHOST"}) EXPECT_TRUE(IsPlainHost(host)) << host;
     // a name that cannot exist: not found, or given up on at the time-out, never a hang
     QElapsedTimer t;
     t.start();
