@@ -166,9 +166,9 @@ void CScheduleDlg::ShowScheduleInfo() {
     }
     grid_->update();
     const bool sd = cmd_.sdCard != 0;
-    // The camera's sizes are clamped first (no negative size, no more free than there is), so the
-    // difference cannot overflow.
-    const int32_t total = std::max(cmd_.sdTotalSize, 0);
+    // The camera's sizes are clamped first (no negative size, no card larger than there are, no more free
+    // than there is), so the difference cannot overflow and the text fits its box.
+    const int32_t total = std::clamp(cmd_.sdTotalSize, 0, kMaxCardMB);
     const int32_t free = std::clamp(cmd_.sdFreeSize, 0, total);
     capacity_->setText(QString::asprintf("%s : %d MB / %d MB", Lang(2136).toUtf8().constData(),
                                          sd ? total - free : 0, sd ? total : 0));

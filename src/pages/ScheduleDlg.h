@@ -23,6 +23,8 @@ public:
                          kIdCapacity = 1308, kIdCaution = 1309, kIdFrame = 1310;
     static constexpr int kIdApply = 1112, kIdClear = 1229, kIdFormat = 1267, kIdRefresh = 1117;
     static constexpr uint32_t kFormatTimer = 1000;
+    // The largest card size shown, in MB: 2 TB, the largest card there is for a camera's slot.
+    static constexpr int32_t kMaxCardMB = 2 * 1024 * 1024;
 
     explicit CScheduleDlg(QWidget* parent);
     ~CScheduleDlg() override;

@@ -93,11 +93,14 @@ public:
     void ResetView();
     void ShowLiveControls(int show);
     void RestoreFullScreenWindows();
+    static constexpr int kMaxShownConnections = 999;
 
     // Requests and fan-out.
     int RequestGroup(int code);
     void ShowPage(int mode, int prevCamera, int curCamera, int prevSetup, int curSetup);
     int DistributeGroups(int mode, int cameraPage, int setupPage);
+    // The count shown is clamped to 0-kMaxShownConnections: more than a camera can serve, and what the
+    // counter's box can show whole.
     void UpdateConnectedText(int count);
 
     // Live displays and layout.

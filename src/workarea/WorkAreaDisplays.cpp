@@ -299,7 +299,7 @@ void WorkAreaDialog::OnDual() {
     ShowDisplay(1, std::clamp(secondStreamType_ + 1, 0, kStreamCount - 1), nullptr);
     LayoutDisplays();
     // The camera's count plus this second view, clamped first so that it cannot overflow.
-    UpdateConnectedText(std::min(cmd_.streamCount, INT32_MAX - 1) + 1);
+    UpdateConnectedText(std::clamp(cmd_.streamCount, 0, INT32_MAX - 1) + 1);
 }
 
 void WorkAreaDialog::OnSecondStreamChanged(int t) {

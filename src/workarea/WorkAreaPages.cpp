@@ -1,5 +1,7 @@
 // Group requests, the replies and their fan-out to the pages, the busy state, camera-page navigation
 // and the connection counter.
+#include <algorithm>
+
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "pages/AccountDlg.h"
@@ -376,6 +378,7 @@ void WorkAreaDialog::UpdateConnectedText(int n) {
     const int id = g_LanguageIndex == 1 ? 2335 : g_LanguageIndex == 2 ? 2336 : 2334;
     QString format;
     LoadLangString(format, id);
+    n = std::clamp(n, 0, kMaxShownConnections);
     if (counter_) counter_->setText(QString(format).replace(QStringLiteral("%d"), QString::number(n)));
 }
 

@@ -380,7 +380,8 @@ TEST_F(SchedulePageTest, CapacityOfAnySizesTheCameraReports) {
         const char *total, *free, *text;
     } cases[] = {
         {"3800", "3680", "SD Capacity : 120 MB / 3800 MB"},
-        {"2147483647", "-2147483648", "SD Capacity : 2147483647 MB / 2147483647 MB"},
+        {"2147483647", "-2147483648", "SD Capacity : 2097152 MB / 2097152 MB"},
+        {"2097152", "0", "SD Capacity : 2097152 MB / 2097152 MB"},
         {"-2147483648", "2147483647", "SD Capacity : 0 MB / 0 MB"},
         {"100", "2147483647", "SD Capacity : 0 MB / 100 MB"},
     };
@@ -394,6 +395,9 @@ TEST_F(SchedulePageTest, CapacityOfAnySizesTheCameraReports) {
         ASSERT_TRUE(WaitKind(CGI_CMD, before + 1));
         page->SetScheduleInfo(Record(), *owner.Last<CmdInfo>(CGI_CMD), cgi.get());
         EXPECT_EQ(page->CapacityText(), c.text);
+        QWidget* box = platform::GetDlgItem(page.get(), CScheduleDlg::kIdCapacity);
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(page->CapacityText()), box->width());
     }
 }
 

@@ -76,14 +76,28 @@ TEST_F(WorkAreaLiveTest, LayoutTables) {
     EXPECT_EQ(work->CounterText(), "Connected : 4");
 }
 
-// The dual view counts itself on top of the camera's count, which may be the largest 32-bit number.
+// The dual view counts itself on top of the camera's count, which may be any 32-bit number: what is
+// shown is clamped to what a camera can serve, and fits the counter's box whole.
 TEST_F(WorkAreaLiveTest, DualViewCounterAtTheLargestCount) {
-    sim.Control("/_camsim/cgi/set", R"({"store": {"cmd": {"streamcount": "2147483647"}}})");
-    StartAdmin();
-    EXPECT_EQ(work->CounterText(), "Connected : 2147483647");
-    Command(WorkAreaDialog::kIdDual);
-    ASSERT_NE(work->Display(1), nullptr);
-    EXPECT_EQ(work->CounterText(), "Connected : 2147483647");
+    struct Case {
+        const char *count, *single, *dual;
+    } cases[] = {
+        {"2147483647", "Connected : 999", "Connected : 999"},
+        {"-2147483648", "Connected : 0", "Connected : 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        sim.Control("/_camsim/cgi/set",
+                    QStringLiteral(R"({"store": {"cmd": {"streamcount": "%1"}}})").arg(c.count).toUtf8());
+        StartAdmin();
+        EXPECT_EQ(work->CounterText(), c.single);
+        Command(WorkAreaDialog::kIdDual);
+        ASSERT_NE(work->Display(1), nullptr);
+        EXPECT_EQ(work->CounterText(), c.dual);
+        QWidget* counter = Item(WorkAreaDialog::kIdCounter);
+        ASSERT_NE(counter, nullptr);
+        EXPECT_LE(counter->fontMetrics().horizontalAdvance(work->CounterText()), counter->width());
+    }
 }
 
 TEST_F(WorkAreaLiveTest, StreamToggleCaptionsAndDualView) {
