@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
@@ -504,19 +505,37 @@ TEST(MediaLog, ControlCharactersAreShownAsQuestionMarks) {
 // over, and another message still gets through meanwhile.
 TEST(MediaLog, RepeatedMessageIsRateLimitedWithACountOfThoseDropped) {
     QElapsedTimer clock;
+    qint64 floodMs = 0;
     const std::string out = CaptureMediaLog([&] {
         clock.start();
         for (int i = 0; i < 1000; ++i) av_log(nullptr, AV_LOG_ERROR, "broken frame %d\n", i);
+        floodMs = clock.elapsed();
         av_log(nullptr, AV_LOG_ERROR, "another fault\n");
-        ASSERT_LT(clock.elapsed(), 900) << "the machine was too slow to show the limit";
-        while (clock.elapsed() < 1100) QThread::yieldCurrentThread();  // the limit's second is over
+        // Every window the flood opened is over a second after the flood ended.
+        while (clock.elapsed() < floodMs + 1100) QThread::yieldCurrentThread();
         av_log(nullptr, AV_LOG_ERROR, "broken frame %d\n", 1000);
     });
-    std::string expected;
-    for (int i = 0; i < platform::kMediaLogBurst; ++i) expected += "media: broken frame " + std::to_string(i) + "\n";
-    expected += "media: another fault\n";
-    expected += "media: " + std::to_string(1000 - platform::kMediaLogBurst) + " more like \"broken frame " +
-                std::to_string(platform::kMediaLogBurst) + "\" dropped\n";
-    expected += "media: broken frame 1000\n";
-    EXPECT_EQ(out, expected);
+    const QStringList lines = QString::fromStdString(out).split('\n', Qt::SkipEmptyParts);
+    long shown = 0, dropped = 0;
+    bool other = false;
+    static const QRegularExpression count(R"(^media: (\d+) more like "broken frame \d+" dropped$)");
+    for (const QString& line : lines) {
+        if (line == "media: broken frame 1000") continue;  // after the flood's windows: shown
+        if (line.startsWith("media: broken frame ")) ++shown;
+        else if (line == "media: another fault") other = true;
+        else if (auto m = count.match(line); m.hasMatch()) dropped += m.captured(1).toLong();
+        else ADD_FAILURE() << line.toStdString();
+    }
+    // Every line of the flood is either shown or counted; at most a burst is shown per second of it.
+    EXPECT_EQ(shown + dropped, 1000);
+    EXPECT_GE(shown, platform::kMediaLogBurst);
+    EXPECT_LE(shown, platform::kMediaLogBurst * (floodMs / 1000 + 1));
+    EXPECT_TRUE(other);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "media: broken frame 1000");
+    if (floodMs < 900) {  // the usual case: one window, shown exactly
+        EXPECT_EQ(lines.mid(0, 5),
+                  QStringList({"media: broken frame 0", "media: broken frame 1", "media: broken frame 2",
+                               "media: another fault", "media: 997 more like \"broken frame 3\" dropped"}));
+    }
 }
