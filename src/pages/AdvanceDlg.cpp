@@ -275,6 +275,8 @@ void CAdvanceDlg::Fill() {
         w->setVisible(alarm);
     }
     LayOutEtc();
+    // The interface language may have changed since the page was made (a login takes the camera's).
+    language_->SetCurSel(LanguageChoiceOf(g_LanguageId));
     for (QWidget* w : {static_cast<QWidget*>(etcFrame_.get()), static_cast<QWidget*>(languageLabel_.get()),
                        static_cast<QWidget*>(language_.get())})
         w->show();
