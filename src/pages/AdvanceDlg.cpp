@@ -339,7 +339,7 @@ void CAdvanceDlg::OnLanguage() {
     const int n = language_->GetCurSel();
     if (n < 0) return;
     const uint16_t id = LanguageIdOf(n);
-    g_LanguageId = id;
+    SetCurrentLanguage(id);
     Settings::WriteInt(QStringLiteral("Options"), QStringLiteral("Language Identify"), id);
     if (command_) command_->SetInfoLanguage(n);
     MessageBoxById(2331, MB_ICONWARNING, this);
