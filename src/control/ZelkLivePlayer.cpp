@@ -31,7 +31,7 @@ bool CZelkLivePlayerApp::InitInstance() {
     // Sockets need no start-up here; the settings store is the application profile "ZelkLivePlayer".
     started_ = true;
     int id = Settings::ReadInt(kOptions, kLanguageIdentify, 1033);
-    g_LanguageId = static_cast<uint16_t>(id & 0xFFFF);
+    SetCurrentLanguage(static_cast<uint16_t>(id & 0xFFFF));
     g_LanguageIndex = LanguageIndexOf(g_LanguageId);
     return true;
 }

@@ -636,7 +636,7 @@ long CZelkLivePlayerCtrl::GetIntLanguage() const {
 
 void CZelkLivePlayerCtrl::SetIntLanguage(long value) {
     uint16_t id = value == 1 ? 1042 : value == 2 ? 1049 : 1033;
-    g_LanguageId = id;
+    SetCurrentLanguage(id);
     Settings::WriteInt(QStringLiteral("Options"), QStringLiteral("Language Identify"), id);
     SetModifiedFlag();
 }
@@ -663,6 +663,7 @@ void CZelkLivePlayerCtrl::DoPropExchange(PropExchange& px) {
 
 int CZelkLivePlayerCtrl::OnCreate() {
     LoadSkinResources();
+    SetCurrentLanguage(g_LanguageId);  // the module may have started before the application object
     avformat_network_init();  // balanced in OnDestroy
     m_BlackBrush = QBrush(Qt::black);
     if (QWidget* w = Window()) {

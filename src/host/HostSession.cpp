@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +46,7 @@ struct HostCommandLine {
                                 QStringLiteral("DIR")};
     QCommandLineOption classId{{QStringLiteral("progid"), QStringLiteral("clsid")},
                                QStringLiteral("The control to host, by ProgID or {CLSID}."), QStringLiteral("ID")};
-    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("The window's client size (default 1024x768)."),
+    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("The window's client size (default 1280x800, within the screen)."),
                             QStringLiteral("WxH")};
     QCommandLineOption param{QStringLiteral("param"),
                              QStringLiteral("A property for the control, as an object tag's param (repeatable)."),
@@ -125,6 +127,7 @@ bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
         }
         o->width = w;
         o->height = h;
+        o->sizeGiven = true;
     }
     for (const QString& v : p.values(line.param)) {
         int eq = v.indexOf(QLatin1Char('='));
@@ -149,6 +152,12 @@ bool ParseHostOptions(const QStringList& args, HostOptions* o, QString* error) {
     return true;
 }
 
+QSize HostClientSize(const HostOptions& options, const QRect& available) {
+    QSize size(options.width, options.height);
+    if (!options.sizeGiven && !available.isEmpty()) size = size.boundedTo(available.size());
+    return size;
+}
+
 QString DefaultPageScript() {
     Q_INIT_RESOURCE(host);
     QFile f(QStringLiteral(":/host/DefaultPage.js"));
@@ -170,9 +179,11 @@ QWidget* HostSession::Window() const {
 bool HostSession::Open(const HostOptions& options, const QString& script, const QString& scriptName,
                        QString* error) {
     window_ = std::make_unique<HostWindow>(this);
-    window_->resize(options.width, options.height);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = HostClientSize(options, screen ? screen->availableGeometry() : QRect());
+    window_->resize(size);
     window_->show();
-    if (!site_->Create(options.classId, window_.get(), QRect(0, 0, options.width, options.height),
+    if (!site_->Create(options.classId, window_.get(), QRect(QPoint(0, 0), size),
                        options.hasParams ? &options.params : nullptr, error))
         return false;
     script_ = std::make_unique<PageScript>(site_.get(), output_, [this] { CloseWindow(); });

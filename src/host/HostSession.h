@@ -1,6 +1,8 @@
 #pragma once
 // zelk-host, the program that stands in for the browser: it registers and unregisters the control
 // library, or hosts the control in a top-level window and runs a page script against it.
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,8 +18,9 @@ struct HostOptions {
     Mode mode = Mode::Host;
     QString library;  // --register/--unregister: the library (default: next to the program)
     QString classId = QStringLiteral("ZELKLIVEPLAYER.ZelkLivePlayerCtrl.1");  // --progid or --clsid
-    int width = 1024;
-    int height = 768;
+    int width = 1280;  // --size; by default the size the layouts fit, within the screen's free area
+    int height = 800;
+    bool sizeGiven = false;
     bool hasParams = false;  // any --param: loaded like an object tag's params, else a reset
     ControlSite::Params params;
     QString scriptFile;       // --script; empty: the default page
@@ -30,6 +33,9 @@ struct HostOptions {
 // Parses the program's arguments (without the program name); on false, `error` says what is wrong.
 bool ParseHostOptions(const QStringList& args, HostOptions* options, QString* error);
 QString HostUsage();
+// The window's client size: the one --size gave, else the default bounded by the screen's available
+// area (`available`; an empty one bounds nothing).
+QSize HostClientSize(const HostOptions& options, const QRect& available);
 QString DefaultPageScript();
 
 using HostOutput = std::function<void(const QString& line)>;

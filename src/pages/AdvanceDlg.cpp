@@ -275,6 +275,8 @@ void CAdvanceDlg::Fill() {
         w->setVisible(alarm);
     }
     LayOutEtc();
+    // The interface language may have changed since the page was made (a login takes the camera's).
+    language_->SetCurSel(LanguageChoiceOf(g_LanguageId));
     for (QWidget* w : {static_cast<QWidget*>(etcFrame_.get()), static_cast<QWidget*>(languageLabel_.get()),
                        static_cast<QWidget*>(language_.get())})
         w->show();
@@ -337,7 +339,7 @@ void CAdvanceDlg::OnLanguage() {
     const int n = language_->GetCurSel();
     if (n < 0) return;
     const uint16_t id = LanguageIdOf(n);
-    g_LanguageId = id;
+    SetCurrentLanguage(id);
     Settings::WriteInt(QStringLiteral("Options"), QStringLiteral("Language Identify"), id);
     if (command_) command_->SetInfoLanguage(n);
     MessageBoxById(2331, MB_ICONWARNING, this);

@@ -1,8 +1,12 @@
 #include "ui/LangString.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -56,6 +60,27 @@ const Table* TableFor(uint16_t languageId) {
 }
 
 }  // namespace
+
+void SetCurrentLanguage(uint16_t languageId) {
+    g_LanguageId = languageId;
+    // One translator of the platform's texts per process, replaced when the language changes.
+    static std::unique_ptr<QTranslator> installed;
+    static QString installedName;
+    if (!QCoreApplication::instance()) return;
+    const QString name = languageId == 1042 ? QStringLiteral("qtbase_ko")
+                         : languageId == 1049 ? QStringLiteral("qtbase_ru")
+                                              : QString();
+    if (installed && name == installedName) return;
+    if (installed) QCoreApplication::removeTranslator(installed.get());
+    installed.reset();
+    installedName.clear();
+    if (name.isEmpty()) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    installedName = name;
+}
 
 int LanguageIndexOf(uint16_t languageId) {
     switch (languageId) {

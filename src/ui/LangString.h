@@ -16,6 +16,12 @@ extern int32_t g_LanguageIndex;
 // The language index (0 English, 1 Korean, 2 Russian) of a language id; any other id gives 0.
 int LanguageIndexOf(uint16_t languageId);
 
+// Makes `languageId` the current language: the string tables' and the platform's own dialogs' (file
+// dialogs, message-box buttons), whose Korean and Russian texts come from Qt's translations of its base
+// library where they are installed. Needs the application object for the latter; without one only the
+// string tables change.
+void SetCurrentLanguage(uint16_t languageId);
+
 // Loads entry `id` of the current language into `target`: 1 and the whole target replaced on success;
 // 0 and the target unchanged when the language has no such entry or the entry is empty.
 int LoadLangString(QString& target, int id);

@@ -199,10 +199,15 @@ void PaintSkinDialog(QPainter& p, QWidget* dialog, const QString& caption) {
     // The caption strip: the light title gradient with dark text, as the pages' titles.
     const int b = kSkinDialogBorder - 2;
     const QRect strip(b, b, w - 2 * b, kSkinDialogCaption);
+    // The gradient's rows start at the strip's top (a brush's tiles start at the painter's origin).
+    p.save();
+    p.setBrushOrigin(strip.topLeft());
     p.fillRect(strip, g_SkinTitleBrush);
     p.setFont(g_SkinFont);
     p.setPen(platform::ToQColor(SkinColor::Back));
+    p.setClipRect(strip, Qt::IntersectClip);
     p.drawText(strip.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    p.restore();
 }
 
 const QBrush* SkinPageCtlColor(platform::CtlColorDC& dc, int kind, bool initialised) {

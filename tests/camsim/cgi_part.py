@@ -116,7 +116,7 @@ STORE = {
         ("datefmt", "dmy"), ("timefmt", "24h"), ("timezone", "-5"), ("dst", "on")]),
     "privacy": _group([("size", "100+200+300+400"), ("color", "black")]),
     "info": _group([
-        ("productname", "ZLK-IP2000"), ("devicename", "3"), ("sysversion", "2.1.0"), ("xversion", "x17"),
+        ("productname", "ZLK-IP2000"), ("devicename", "1"), ("sysversion", "2.1.0"), ("xversion", "x17"),
         ("manufacture", "Zelk"), ("contact", "+1 555 0100"), ("fax", "+1 555 0101"),
         ("email", "support@example.com"), ("language", "0"), ("hsub", "33")]),
     "cmd": _group([

@@ -680,6 +680,23 @@ TEST(HostOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(o.classId, "{X}");
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 480);
+    // The client size: the layouts' 1280x800 by default, within the screen's free area; a size asked
+    // for stands as given.
+    HostOptions byDefault;
+    ASSERT_TRUE(ParseHostOptions({}, &byDefault, &error));
+    struct SizeCase {
+        const HostOptions* options;
+        QRect available;
+        QSize expected;
+    } sizes[] = {
+        {&byDefault, QRect(0, 0, 1920, 1080), QSize(1280, 800)},
+        {&byDefault, QRect(0, 24, 1280, 776), QSize(1280, 776)},
+        {&byDefault, QRect(0, 0, 1024, 768), QSize(1024, 768)},
+        {&byDefault, QRect(), QSize(1280, 800)},
+        {&o, QRect(0, 0, 320, 200), QSize(640, 480)},
+    };
+    for (const SizeCase& c : sizes)
+        EXPECT_EQ(HostClientSize(*c.options, c.available), c.expected) << c.available.width() << "x" << c.available.height();
     ASSERT_EQ(o.params.size(), 2u);
     EXPECT_EQ(o.params[0].first, "a");
     EXPECT_EQ(o.params[0].second, "b=c");

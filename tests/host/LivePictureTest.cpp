@@ -140,6 +140,8 @@ TEST(LivePictureOnX, ProgramLogsInAndSavesTheLiveView) {
     xvfb.waitForFinished(5000);
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("screenshot: " + shot)) << out.toStdString();
+    // The default window on this 1280x1024 screen: the 1280x800 the layouts fit.
+    EXPECT_EQ(QImage(shot).size(), QSize(1280, 800));
     const PictureCount c = CountPicture(QImage(shot));
     EXPECT_GT(c.white, 300) << "the ball";
     EXPECT_GT(c.black, 100000) << "the black around it";

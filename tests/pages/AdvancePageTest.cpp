@@ -246,6 +246,11 @@ TEST_F(AdvancePageTest, LanguageChoiceIsStoredSentAndAnnounced) {
     EXPECT_EQ(platform::Settings::ReadInt("Options", "Language Identify", 0), 1033);
     EXPECT_EQ(boxes.texts.last(), "Language Changes take effect after restarting the program");
     EXPECT_EQ(Sent(), QStringList({"root.info.language=2", "root.info.language=2", "root.info.language=0"}));
+    // A login that takes the camera's language changes it under the page: the next fill shows it.
+    g_LanguageId = 1042;
+    Fill();
+    EXPECT_EQ(page->Combo(A::kLanguageComboId)->GetCurSel(), 1);
+    EXPECT_EQ(boxes.texts.size(), 3u);
 }
 
 TEST(AdvancePage, WithoutACommandObjectOnlyThePageChanges) {

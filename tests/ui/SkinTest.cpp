@@ -234,3 +234,74 @@ TEST(Skin, OutlineAndMonitorHelpersRefuseMissingArguments) {
     EXPECT_EQ(FromQRgb(img.pixel(10, 10)), 0x0000FFu);  // the outline closes at right-bottom
     EXPECT_EQ(FromQRgb(img.pixel(5, 5)), 0u);
 }
+
+namespace {
+int Luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; }
+
+// A 27 x 23 tool-button cell: its face (the mean brightness left of the mark) and its mark (the pixels
+// that stand out from the face on their row) as ink heights per column.
+struct ToolCell {
+    int face = 0;
+    std::vector<int> heights;
+    int first = -1, last = -1;
+};
+ToolCell ReadToolCell(const QImage& strip, int cell) {
+    ToolCell t;
+    const QImage c = strip.copy(27 * cell, 0, 27, 23);
+    int sum = 0, n = 0;
+    for (int y = 2; y < 21; ++y) sum += Luma(c.pixel(2, y)) + Luma(c.pixel(24, y)), n += 2;
+    t.face = sum / n;
+    t.heights.assign(27, 0);
+    for (int x = 3; x < 24; ++x)
+        for (int y = 2; y < 21; ++y)
+            if (std::abs(Luma(c.pixel(x, y)) - Luma(c.pixel(2, y))) > 24) ++t.heights[x];
+    for (int x = 0; x < 27; ++x)
+        if (t.heights[x] > 0) {
+            if (t.first < 0) t.first = x;
+            t.last = x;
+        }
+    return t;
+}
+}  // namespace
+
+// The camera pages' previous (cells 0-3) and next (4-7) page buttons: an arrow whose point is on its
+// side, the next arrow the previous one mirrored, and a disabled face darker than the normal one.
+TEST(Skin, PageArrowCellsPointTheirWayAndDarkenWhenDisabled) {
+    const QImage strip = QImage(QStringLiteral(":/skin/249.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(strip.size(), QSize(432, 23));
+    for (int s = kStateDisabled; s <= kStatePressed; ++s) {
+        SCOPED_TRACE(s);
+        const ToolCell prev = ReadToolCell(strip, s), next = ReadToolCell(strip, 4 + s);
+        ASSERT_GE(prev.first, 0);
+        ASSERT_GE(next.first, 0);
+        // Wide enough to read as an arrow, its tip a few pixels high, its back the whole mark high.
+        ASSERT_GE(prev.last - prev.first, 5);
+        EXPECT_LT(prev.heights[prev.first + 1] * 2, prev.heights[prev.last - 1]);
+        EXPECT_LT(next.heights[next.last - 1] * 2, next.heights[next.first + 1]);
+        // Mirrored about the cell's middle, to a pixel.
+        EXPECT_LE(std::abs(prev.first + prev.last + next.first + next.last - 52), 2);
+        for (int x = prev.first; x <= prev.last; ++x) EXPECT_LE(std::abs(prev.heights[x] - next.heights[26 - x]), 2) << x;
+        EXPECT_EQ(prev.face, next.face);
+    }
+    const ToolCell disabled = ReadToolCell(strip, kStateDisabled), normal = ReadToolCell(strip, kStateNormal);
+    EXPECT_LT(disabled.face + 15, normal.face);
+    // The hover and pressed faces stand apart from the normal one.
+    EXPECT_GT(std::abs(ReadToolCell(strip, kStateHover).face - normal.face), 40);
+    EXPECT_GT(std::abs(ReadToolCell(strip, kStatePressed).face - normal.face), 40);
+}
+
+// Every set-up menu entry has a mark of its own (the schedule and the date and time once shared one).
+TEST(Skin, MenuIconsAreDistinct) {
+    const QImage strip = QImage(QStringLiteral(":/skin/226.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(strip.width(), 9 * 4 * 33);
+    for (int a = 0; a < 9; ++a) {
+        for (int b = a + 1; b < 9; ++b) {
+            const QImage x = strip.copy(33 * (4 * a + kStateNormal), 0, 33, 45);
+            const QImage y = strip.copy(33 * (4 * b + kStateNormal), 0, 33, 45);
+            int differ = 0;
+            for (int j = 0; j < 45; ++j)
+                for (int i = 0; i < 33; ++i) differ += std::abs(Luma(x.pixel(i, j)) - Luma(y.pixel(i, j))) > 40;
+            EXPECT_GT(differ, 20) << a << " " << b;
+        }
+    }
+}

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <set>
 
+#include "platform/Message.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "ui/LangString.h"
@@ -159,6 +163,35 @@ TEST(MessageBoxById, ShowsTheLoadedTextWithTheFlagsAndReturnsTheButton) {
     EXPECT_TRUE(box.text.isEmpty());
     EXPECT_EQ(box.calls, 2);
     platform::SetMessageBoxHandler(nullptr);
+}
+
+// The platform's own message box speaks the current language: its buttons come from Qt's translations,
+// installed when the language is set and replaced when it changes.
+TEST(MessageBoxById, ThePlatformsButtonsReadTheCurrentLanguage) {
+    struct Case {
+        uint16_t language;
+        const char* ok;
+        const char* cancel;
+    } cases[] = {{1042, "\xED\x99\x95\xEC\x9D\xB8", "\xEC\xB7\xA8\xEC\x86\x8C"},  // 확인, 취소
+                 {1049, "OK", "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0"},  // Отмена
+                 {1033, "OK", "Cancel"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetCurrentLanguage(c.language);
+        QString ok, cancel;
+        QTimer::singleShot(0, [&] {
+            platform::PumpUntil([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            ok = box->button(QMessageBox::Ok)->text().remove(u'&');
+            cancel = box->button(QMessageBox::Cancel)->text().remove(u'&');
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(MessageBoxById(2331, platform::MB_OKCANCEL), platform::IDCANCEL);
+        EXPECT_EQ(ok, QString::fromUtf8(c.ok));
+        EXPECT_EQ(cancel, QString::fromUtf8(c.cancel));
+    }
+    SetCurrentLanguage(1033);
 }
 
 TEST(LocalizeDialogItems, SetsExistingChildrenAndKeepsTextsOfMissingStrings) {

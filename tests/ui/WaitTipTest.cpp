@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -73,6 +74,26 @@ TEST(CWaitDlg, StopButtonAndEscapeCancel) {
         testskin::MouseRelease(dlg.stopButton, 5, 5);
     });
     EXPECT_EQ(r, IDCANCEL);
+
+    // In every language the caption fits right of the icon; a longer word widens the button about
+    // its centre, English keeps the template's 75 px.
+    for (uint16_t language : {1033, 1042, 1049}) {
+        g_LanguageId = language;
+        CWaitDlg shown;
+        shown.SetMessage("x", true);
+        const QRect before(shown.stopButton->geometry());
+        RunModal(shown, [&] {
+            const QRect b = shown.stopButton->geometry();
+            EXPECT_LE(31 + QFontMetrics(g_SkinFont).horizontalAdvance(shown.stopButton->caption), b.width() - 2)
+                << language;
+            EXPECT_LE(std::abs(b.center().x() - before.center().x()), 1) << language;
+            if (language == 1033) {
+                EXPECT_EQ(b.width(), 75);
+            }
+            shown.EndDialog(IDOK);
+        });
+    }
+    g_LanguageId = 1033;
 
     CWaitDlg dlg2;
     dlg2.SetMessage("x", true);

@@ -11,10 +11,12 @@
 #include "LayoutWalk.h"
 #include "WorkAreaTestSupport.h"
 #include "pages/ImgDlg.h"
+#include "pages/SchDlg.h"
 #include "support/XServer.h"
 #include "pages/TwoMotorCtrlDlg.h"
 #include "ui/LangString.h"
 #include "ui/NRTabCtrl.h"
+#include "ui/WaitDlg.h"
 #include "workarea/SetupMenuDlg.h"
 
 using namespace watest;
@@ -29,17 +31,19 @@ struct Allowed {
     const char* b;
     const char* why;
 };
+// At every window size: boxes that overlap without their contents meeting.
+const Allowed kAtEverySize[] = {
+    {"PTZ panel", "#1311", "overlaps", "the One Time Focus label runs to 160, its button starts at 154"},
+    {"Setup 7", "#1002", "overlaps", "the motion page sits 12 px further left, on the left frame"},
+};
+// Below the width the layouts need (about 1190 px), at 1024 x 768.
 const Allowed kAllowed[] = {
     {"Live", "(11, 35, 434 x 25)", "#1017", "the stream toggle at x0 + 320 meets the 434-px tab bar below 1048 px"},
     {"Live", "#1004", "overlaps", "Digital Zoom at R - 180 lies on the audio row (L + 275 .. L + 630) below 1190 px"},
-    {"PTZ panel", "#1311", "overlaps", "the One Time Focus label runs to 160, its button starts at 154"},
     {"Setup 0", "", "beyond", "the schedule page's frame is 714 px (grid 694 px) wide, the page 679 px"},
     {"Setup 1", "", "beyond", "the network page's frames are 700 px wide, the page 679 px"},
-    {"Setup 1", "#1102", "on the top line", "the DHCP check box sits on its frame's top edge"},
-    {"Setup 1", "#1131", "on the top line", "the DDNS check box sits on its frame's top edge"},
     {"Setup 5", "#110", "(264, ", "the update steps start at a - 75 and are cx - 20 wide"},
     {"Setup 5", "#1107", "#1108", "the recovery warnings are 25 px high and 20 px apart"},
-    {"Setup 7", "#1002", "overlaps", "the motion page sits 12 px further left, on the left frame"},
     {"Playback", "#1246", "beyond", "play/pause at 663 + 23 in a 679-px page"},
     {"Playback", "#1266", "beyond", "save at 691 + 23 in a 679-px page"},
 };
@@ -47,12 +51,13 @@ const Allowed kAllowed[] = {
 class WorkAreaWalkTest : public WorkAreaTest {
 protected:
     // `requests`: how many the start sends for this group and state.
-    void Open(uint16_t language, int group = kGroupAdministrator, int status = 0, int requests = 5) {
+    void Open(uint16_t language, int group = kGroupAdministrator, int status = 0, int requests = 5,
+              QSize size = QSize(1024, 768)) {
         g_LanguageId = language;
         for (int s = 0; s < kPageSlotCount; ++s) realPages.insert(static_cast<PageSlot>(s));
-        host->resize(1024, 768);
+        host->resize(size);
         Create(group, status);
-        work->setGeometry(0, 0, 1024, 768);
+        work->setGeometry(QRect(QPoint(0, 0), size));
         work->Start();
         Settle(requests);
     }
@@ -70,6 +75,7 @@ protected:
     }
     void Look(const QString& view, QWidget* root, QStringList* out) {
         QCoreApplication::processEvents();
+        layoutwalk::CheckInk(root, view, out);
         layoutwalk::Walk(root, view, out);
     }
     // Every view of the three modes; the findings of all.
@@ -93,17 +99,41 @@ protected:
         }
         Select(kModePlayback);
         Look("Playback", work.get(), &found);
+        // The pop-up dialogs: the schedule segment's (caption strip, radios, fields) and the download
+        // wait box with its Stop button.
+        {
+            CSchDlg segment(1, 8 * 60, 9 * 60, 0, 1, work.get());
+            segment.CreateModeless();
+            segment.show();
+            Look("Schedule dialog", &segment, &found);
+        }
+        {
+            CWaitDlg wait(work.get());
+            wait.SetMessage(LangText(2229), true);
+            wait.CreateModeless();
+            wait.show();
+            Look("Wait dialog", &wait, &found);
+        }
         return found;
+    }
+    static QString LangText(int id) {
+        QString text;
+        LoadLangString(text, id);
+        return text;
     }
 };
 
-QStringList Unexpected(const QStringList& found) {
+// The findings that no table allows: the window-size ones count below the layouts' width only.
+QStringList Unexpected(const QStringList& found, bool belowTheWidth = true) {
     QStringList left;
+    auto matches = [](const QString& f, const Allowed& a) {
+        return f.startsWith(QLatin1String(a.view)) && f.contains(QLatin1String(a.a)) && f.contains(QLatin1String(a.b));
+    };
     for (const QString& f : found) {
         bool allowed = false;
-        for (const Allowed& a : kAllowed)
-            allowed = allowed || (f.startsWith(QLatin1String(a.view)) && f.contains(QLatin1String(a.a)) &&
-                                  f.contains(QLatin1String(a.b)));
+        for (const Allowed& a : kAtEverySize) allowed = allowed || matches(f, a);
+        if (belowTheWidth)
+            for (const Allowed& a : kAllowed) allowed = allowed || matches(f, a);
         if (!allowed) left << f;
     }
     left.removeDuplicates();
@@ -126,6 +156,15 @@ TEST_P(WorkAreaWalkLanguages, EveryViewFitsItsPlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaWalkLanguages, ::testing::Values(1033, 1042, 1049));
+
+// At the host's default 1280x800 the layouts fit everywhere: none of the findings of a narrow window.
+TEST_P(WorkAreaWalkLanguages, AtTheDefaultSizeNothingIsCutOrCovered) {
+    const uint16_t language = static_cast<uint16_t>(GetParam());
+    Open(language, kGroupAdministrator, 0, 5, QSize(1280, 800));
+    const QStringList left = Unexpected(WalkAll(), false);
+    EXPECT_TRUE(left.isEmpty()) << left.join("\n").toStdString();
+    g_LanguageId = 1033;
+}
 
 // The viewer's live view with the empty page, and the recovery state's three set-up pages.
 TEST_F(WorkAreaWalkTest, ViewerAndRecoveryViewsFit) {

@@ -108,7 +108,7 @@ QFont Font(int px, bool bold = false) {
 enum class Icon { Check, Cross, Reset, Folder, Gear, Net, Clock, Info, User, Update, List, Motion, Privacy,
                   Video, Osd, Light, Camera, Advanced, Play, Pause, Stop, Prev, Next, Save, Trash, Speaker,
                   Mic, Dual, Ptz, Zoom, LogOut, Plus, Minus, Up, Down, Left, Right, Dot, Live, Setup, Film,
-                  Snapshot, Full, Record, Refresh, Contrast, Saturation, Hue };
+                  Snapshot, Full, Record, Refresh, Contrast, Saturation, Hue, Calendar };
 
 void DrawIcon(QPainter& p, Icon icon, const QRectF& r, const QColor& c) {
     p.save();
@@ -146,6 +146,16 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& r, const QColor& c) {
             p.drawLine(P(0, -0.4), P(0, 0.1)); p.drawLine(P(-0.65, 0.1), P(0.65, 0.1));
             p.drawRect(QRectF(P(-0.9, 0.4), P(-0.4, 0.85))); p.drawRect(QRectF(P(0.4, 0.4), P(0.9, 0.85)));
             p.drawLine(P(-0.65, 0.1), P(-0.65, 0.4)); p.drawLine(P(0.65, 0.1), P(0.65, 0.4));
+            break;
+        case Icon::Calendar:
+            // A week sheet: the binding rings over the top bar and two rows of days.
+            p.drawRect(QRectF(P(-0.85, -0.6), P(0.85, 0.85)));
+            p.drawLine(P(-0.85, -0.25), P(0.85, -0.25));
+            p.drawLine(P(-0.45, -0.9), P(-0.45, -0.45));
+            p.drawLine(P(0.45, -0.9), P(0.45, -0.45));
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 3; ++col)
+                    p.fillRect(QRectF(P(-0.6 + 0.5 * col, 0.0 + 0.42 * row), P(-0.35 + 0.5 * col, 0.22 + 0.42 * row)), c);
             break;
         case Icon::Clock: p.drawEllipse(QRectF(P(-0.85, -0.85), P(0.85, 0.85))); p.drawPolyline(QPolygonF({P(0, -0.55), P(0, 0), P(0.4, 0.25)})); break;
         case Icon::Info: p.drawEllipse(QRectF(P(-0.85, -0.85), P(0.85, 0.85))); p.drawLine(P(0, -0.1), P(0, 0.5)); p.drawPoint(P(0, -0.45)); break;
@@ -251,7 +261,7 @@ void IconStrip(int id, int cw, int ch, int totalWidth, const std::vector<Icon>& 
         size_t which = static_cast<size_t>(i / 4);
         if (onFace) Face(p, r, s);
         if (onFace && rim) Rim(p, r, s);
-        else p.fillRect(r, FaceBottom(s) == FaceBottom(1) ? FaceBottom(1) : FaceBottom(s));
+        else if (!onFace) p.fillRect(r, FaceBottom(s) == FaceBottom(1) ? FaceBottom(1) : FaceBottom(s));
         if (which >= icons.size()) return;
         double side = std::min(cw, ch) * scale;
         QRectF box(r.center().x() + 0.5 - side / 2, r.center().y() + 0.5 - side / 2, side, side);
@@ -386,14 +396,38 @@ int main(int argc, char** argv) {
             }
         }
     });
-    // 249: four tool-button faces 27 x 23 (work area snapshot and full screen, OSD apply, update browse).
-    IconStrip(249, 27, 23, 432, {Icon::Snapshot, Icon::Full, Icon::Check, Icon::Folder}, true, 0.75);
+    // 249: four tool-button faces 27 x 23: the camera pages' previous and next arrows (cells 0 and 4),
+    // OSD apply, update browse. The arrows sit on a face of their own whose disabled state is darker
+    // than the normal one (the first or last page has no page beyond it).
+    Strip(249, 27, 23, 16, 432, [](QPainter& p, int i, const QRect& r) {
+        const int s = i % 4;
+        if (i < 8) {
+            static const QColor top[] = {QColor(0x26, 0x29, 0x2B), QColor(0x5E, 0x64, 0x68), FaceTop(2), FaceTop(3)};
+            static const QColor bottom[] = {QColor(0x1A, 0x1C, 0x1E), QColor(0x3A, 0x3F, 0x42), FaceBottom(2),
+                                            FaceBottom(3)};
+            QLinearGradient g(r.topLeft(), r.bottomLeft());
+            g.setColorAt(0, top[s]);
+            g.setColorAt(1, bottom[s]);
+            p.fillRect(r, g);
+            p.setPen(s == 0 ? QColor(0x30, 0x33, 0x35) : s == 1 ? QColor(0x70, 0x74, 0x78) : QColor(0x40, 0x40, 0x40));
+            p.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
+            const QColor ink = s == 0 ? QColor(0x62, 0x66, 0x6A) : s == 1 ? kText : QColor(0x2B, 0x30, 0x32);
+            const double side = 23 * 0.8;
+            const QRectF box(r.center().x() + 0.5 - side / 2, r.center().y() + 0.5 - side / 2, side, side);
+            DrawIcon(p, i < 4 ? Icon::Left : Icon::Right, box, ink);
+            return;
+        }
+        Face(p, r, s);
+        const double side = 23 * 0.75;
+        const QRectF box(r.center().x() + 0.5 - side / 2, r.center().y() + 0.5 - side / 2, side, side);
+        DrawIcon(p, i < 12 ? Icon::Check : Icon::Folder, box, Ink(s));
+    });
     // 225: Apply, Cancel, Default icons 21 x 21 by state; 223: button background slices 2 x 21.
     IconStrip(225, 21, 21, 252, {Icon::Check, Icon::Cross, Icon::Reset}, true, 0.6);
     Strip(223, 2, 21, 4, 8, [](QPainter& p, int s, const QRect& r) { Face(p, r, s); });
     // 226: set-up menu icons 33 x 45 (9 entries x 4 states); 224: menu slices 2 x 45.
     IconStrip(226, 33, 45, 1188,
-              {Icon::Clock, Icon::Net, Icon::Clock, Icon::Info, Icon::User, Icon::Update, Icon::List, Icon::Motion,
+              {Icon::Calendar, Icon::Net, Icon::Clock, Icon::Info, Icon::User, Icon::Update, Icon::List, Icon::Motion,
                Icon::Privacy},
               true, 0.7);
     Strip(224, 2, 45, 4, 8, [](QPainter& p, int s, const QRect& r) { Face(p, r, s); });

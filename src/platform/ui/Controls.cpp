@@ -1,7 +1,11 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/Gdi.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace platform {
@@ -16,7 +20,20 @@ StaticText::StaticText(QWidget* parent, int id, const QString& text) : WindowT<Q
 
 void StaticText::paintEvent(QPaintEvent* e) {
     ApplyCtlColor(this, QueryCtlColor(this, CTLCOLOR_STATIC));
-    QLabel::paintEvent(e);
+    // One line of plain text in a label lower than the font's line is placed by its ink, as DrawText
+    // places it: centring the font's nominal line would cut the descenders at the bottom.
+    const QString shown = text();
+    const QFontMetrics fm(font());
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    if (fm.height() <= box.height() || shown.isEmpty() || shown.contains(u'\n') || wordWrap() || rich ||
+        !pixmap().isNull() || indent() > 0 || frameShape() != QFrame::NoFrame)
+        return QLabel::paintEvent(e);
+    QPainter p(this);
+    const int top = ShortBoxBaseline(fm, shown, box.top(), box.height()) - fm.ascent();
+    const QRect line(box.left(), top, box.width(), fm.height());
+    style()->drawItemText(&p, line, static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine,
+                          palette(), isEnabled(), shown, foregroundRole());
 }
 
 GroupBox::GroupBox(QWidget* parent, int id, const QString& title) : WindowT<QGroupBox>(parent) {

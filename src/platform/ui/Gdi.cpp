@@ -103,6 +103,16 @@ void DrawContext::LineTo(int x, int y) {
     MoveTo(x, y);
 }
 
+int ShortBoxBaseline(const QFontMetrics& fm, const QString& text, int top, int height) {
+    const QRect band = fm.tightBoundingRect(QStringLiteral("Hdgpy\u0414\u0440\u0443"));
+    int baseline = top + (height - band.height()) / 2 - band.top();
+    const QRect ink = fm.tightBoundingRect(text);
+    if (ink.isEmpty()) return baseline;
+    if (baseline + ink.bottom() > top + height - 1) baseline = top + height - 1 - ink.bottom();
+    if (baseline + ink.top() < top) baseline = top - ink.top();
+    return baseline;
+}
+
 int DrawContext::DrawText(const QString& raw, Rect& r, uint32_t format) {
     QString text = (format & DT_NOPREFIX) ? raw : StripPrefix(raw);
     QStringList lines;
@@ -154,8 +164,13 @@ int DrawContext::DrawText(const QString& raw, Rect& r, uint32_t format) {
         else if (format & DT_BOTTOM)
             y = r.bottom - lineHeight;
     }
+    QRect clip = r.ToQRect();
+    if (lines.size() == 1 && lineHeight > r.Height()) {
+        y = ShortBoxBaseline(fm, lines[0], r.top, r.Height()) - fm.ascent();
+        clip = clip.united(QRect(r.left, y, r.Width(), lineHeight));
+    }
     painter_.save();
-    painter_.setClipRect(r.ToQRect(), Qt::IntersectClip);
+    painter_.setClipRect(clip, Qt::IntersectClip);
     painter_.setFont(state_.font);
     painter_.setPen(ToQColor(state_.text));
     for (const QString& line : lines) {

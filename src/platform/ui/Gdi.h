@@ -4,6 +4,7 @@
 // format flags with GDI's rules, DrawEdge, line drawing with a current position, and saved DC states.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -22,6 +23,13 @@ constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); 
 constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
 
 // The one conversion between COLORREF and Qt's colours.
+// The baseline for one line of `text` in a box `height` px high from `top` that is lower than the font's
+// line (a 15-px check box under a 18-px line): the font's nominal ascent reserves room its glyphs do not
+// use, so the line is placed from the real ink instead: the band from the top of the font's capitals and
+// ascenders to the bottom of its descenders centred in the box, then moved so that the text's own ink
+// (another script's taller glyphs) stays inside the box where it can.
+int ShortBoxBaseline(const QFontMetrics& fm, const QString& text, int top, int height);
+
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 inline COLORREF FromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
@@ -107,8 +115,10 @@ public:
     // Draws from the current position to (x, y), the end point excluded, and moves there.
     void LineTo(int x, int y);
     // GDI DrawText. DT_VCENTER and DT_BOTTOM only act with DT_SINGLELINE (otherwise the lines start at
-    // the top); with DT_SINGLELINE line breaks are not honoured. With DT_CALCRECT nothing is drawn and
-    // `r` gets the text's extent (right and bottom moved). Returns the height of the text.
+    // the top); with DT_SINGLELINE line breaks are not honoured. One line in a box lower than the font's
+    // line is placed by its ink (ShortBoxBaseline) and not cut at the box's top and bottom. With
+    // DT_CALCRECT nothing is drawn and `r` gets the text's extent (right and bottom moved). Returns the
+    // height of the text.
     int DrawText(const QString& text, Rect& r, uint32_t format);
     int DrawText(const QString& text, const Rect& r, uint32_t format) {
         Rect copy = r;
