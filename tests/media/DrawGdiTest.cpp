@@ -219,16 +219,17 @@ TEST_F(GdiPath, TinyViewsAreStretchedWithinTheirPlanes) {
         std::fill(p.begin() + width * height * 5 / 4, p.end(), colour.v);
         return p;
     };
-    const QSize views[] = {{1, 1}, {2, 3}, {3, 2}, {2, 2}, {5, 7}, {6, 1}, {14, 9}, {15, 16}, {17, 3}, {63, 5}};
+    const QSize views[] = {{1, 1}, {2, 3},  {3, 2},   {2, 2},  {5, 7},
+                           {6, 1}, {14, 9}, {15, 16}, {17, 3}, {63, 5}};
     for (int bits : {16, 24, 32}) {
         ProbeDisplayCaps(&window_, bits);
         for (QSize picture : {QSize(640, 480), QSize(4, 4)}) {
             const auto planes = flat(picture.width(), picture.height());
             for (bool zoom : {false, true}) {
                 for (QSize view : views) {
-                    SCOPED_TRACE(testing::Message() << view.width() << "x" << view.height() << " from "
-                                                    << picture.width() << "x" << picture.height() << ", "
-                                                    << bits << " bits, zoom " << zoom);
+                    SCOPED_TRACE(testing::Message()
+                                 << view.width() << "x" << view.height() << " from " << picture.width() << "x"
+                                 << picture.height() << ", " << bits << " bits, zoom " << zoom);
                     window_.resize(view);
                     auto front = MakeFront(picture.width(), picture.height());
                     if (zoom) front->BackEnd()->SetZoomRect(40, 30, 88, 60);
@@ -283,14 +284,17 @@ TEST(StretchLayout, HoldsWhatTheScalerWrites) {
                     to.stride[0] = l.stride;
                     to.stride[1] = to.stride[2] = l.stride / 2;
                     for (const uint8_t* p : to.plane) ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
-                    ASSERT_TRUE(scaler.Scale(from, picture.width(), picture.height(), to, width, height, smooth));
-                    for (const uint8_t* p = buffer.data(); p < luma; ++p) ASSERT_EQ(*p, kUntouched) << "before";
+                    ASSERT_TRUE(
+                        scaler.Scale(from, picture.width(), picture.height(), to, width, height, smooth));
+                    for (const uint8_t* p = buffer.data(); p < luma; ++p)
+                        ASSERT_EQ(*p, kUntouched) << "before";
                     for (const uint8_t* p = luma + l.bytes; p < buffer.data() + buffer.size(); ++p)
                         ASSERT_EQ(*p, kUntouched) << "after, at " << (p - luma - l.bytes);
                     auto samples = [&](int plane, int columns, int rows, uint8_t want) {
                         for (int r = 0; r < rows; ++r)
                             for (int c = 0; c < columns; ++c)
-                                ASSERT_LE(std::abs(to.plane[plane][size_t(r) * to.stride[plane] + c] - want), 1)
+                                ASSERT_LE(std::abs(to.plane[plane][size_t(r) * to.stride[plane] + c] - want),
+                                          1)
                                     << "plane " << plane << " at " << c << "," << r;
                     };
                     samples(0, width, height, kY);
