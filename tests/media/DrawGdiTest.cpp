@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "media/DrawDisp.h"
 #include "media/GdiDraw.h"
 #include "platform/Message.h"
+#include "platform/decoder/Decoder.h"
 #include "platform/render/PlanarScaler.h"
 #include "platform/render/VideoWindow.h"
 
@@ -301,6 +304,50 @@ TEST(StretchLayout, HoldsWhatTheScalerWrites) {
                     samples(1, (width + 1) / 2, (height + 1) / 2, kU);
                     samples(2, (width + 1) / 2, (height + 1) / 2, kV);
                 }
+    }
+}
+
+// Stretching reads nothing past the decoder's spare bytes after a picture: the block and those bytes
+// end right before a page that cannot be read (a read there ends the test program), for small pictures
+// whose last rows libswscale's vector code reads beyond, shrunk and grown.
+TEST(PlanarScaler, ReadsNoFurtherThanTheSpareBytesAfterAPicture) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    platform::PlanarScaler scaler;
+    for (QSize picture : {QSize(2, 2), QSize(6, 4), QSize(14, 6), QSize(38, 10), QSize(182, 120)}) {
+        const size_t bytes =
+            size_t(picture.width()) * picture.height() * 3 / 2 + platform::kDecPictureSpareBytes;
+        const size_t mapped = (bytes + page - 1) / page * page + page;
+        auto* region = static_cast<uint8_t*>(
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(region, MAP_FAILED);
+        ASSERT_EQ(mprotect(region + mapped - page, page, PROT_NONE), 0);
+        uint8_t* block = region + mapped - page - bytes;
+        std::memset(block, 128, bytes);
+        platform::PlanarImage from;
+        from.plane[0] = block;
+        from.plane[1] = block + size_t(picture.width()) * picture.height();
+        from.plane[2] = from.plane[1] + size_t(picture.width() / 2) * (picture.height() / 2);
+        from.stride[0] = picture.width();
+        from.stride[1] = from.stride[2] = picture.width() / 2;
+        for (QSize view : {QSize(3, 2), QSize(7, 9), QSize(100, 3), QSize(333, 241)})
+            for (bool smooth : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << picture.width() << "x" << picture.height() << " to " << view.width() << "x"
+                             << view.height() << ", smooth " << smooth);
+                const StretchLayout l = StretchLayout::For(view.width(), view.height());
+                std::vector<uint8_t> out(l.bytes + 64);
+                uint8_t* luma = out.data() + (64 - reinterpret_cast<uintptr_t>(out.data()) % 64) % 64;
+                platform::PlanarTarget to;
+                to.plane[0] = luma;
+                to.plane[1] = luma + l.second;
+                to.plane[2] = luma + l.thirdAside;
+                to.stride[0] = l.stride;
+                to.stride[1] = to.stride[2] = l.stride / 2;
+                EXPECT_TRUE(scaler.Scale(from, picture.width(), picture.height(), to, view.width(),
+                                         view.height(), smooth));
+                EXPECT_LE(std::abs(to.plane[2][0] - 128), 1);
+            }
+        munmap(region, mapped);
     }
 }
 
