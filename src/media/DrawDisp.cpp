@@ -45,7 +45,7 @@ bool CDrawDisp::DrawFrame(int, int, const uint8_t* picture, int) {
             const uint8_t* source =
                 backEnd_->AdjustColor(adjustBuffer_.data(), picture) ? adjustBuffer_.data() : picture;
             // The back end converts as it stretches, straight into its back image.
-            return static_cast<CGdiDraw*>(backEnd_.get())->DrawPlanar(source, converter_, rgbBuffer_.data(), 0);
+            return static_cast<CGdiDraw*>(backEnd_.get())->DrawPlanar(source, converter_, 0);
         } else {
             FastCopy(rgbBuffer_.data(), picture, size_t(frameSize_));
         }

@@ -112,7 +112,20 @@ bool CGdiDraw::Draw(const QRect*, const QRect*, const uint8_t* picture, int flip
     return true;
 }
 
-bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* rgbBuffer, int flip) {
+StretchLayout StretchLayout::For(int width, int height) {
+    StretchLayout l;
+    if (width <= 0 || height <= 0) return l;
+    l.stride = int((size_t(width) + kAlignment - 1) & ~(kAlignment - 1));
+    const size_t chromaStride = size_t(l.stride / 2);
+    const size_t chromaRowsUp = chromaStride * size_t((height + 1) / 2);
+    l.second = size_t(l.stride) * size_t(height);
+    l.third = l.second + chromaStride * size_t(height / 2);
+    l.thirdAside = (height & 1) ? l.second + 2 * chromaRowsUp : l.third;
+    l.bytes = l.thirdAside + chromaRowsUp + kAlignment;
+    return l;
+}
+
+bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, int flip) {
     if (back_.isNull() || !picture || !adjustRoutine_ || !convert) return false;
     const QRect source = zoom_.Source(videoWidth_, videoHeight_);
     const QRect target = PictureArea();
@@ -128,25 +141,12 @@ bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* 
         convert(destination, picture, width, height, destinationPad, flip);
         return true;
     }
-    // The stretched planes as the converters read them: luma stride L, chroma stride L / 2, the chroma
-    // planes after the luma plane. L is a multiple of 32 for the scaler's vector stores, unless the
-    // back image itself has row padding (a converter takes padding on one side only): then L is the
-    // width, which needs an even width.
-    const int stride = destinationPad == 0 ? (width + 31) & ~31 : width;
-    if (destinationPad != 0 && (width & 1)) {
-        convert(rgbBuffer, picture, videoWidth_, videoHeight_, 0, 0);
-        return Draw(nullptr, nullptr, rgbBuffer, flip);
-    }
-    const size_t lumaBytes = size_t(stride) * size_t(height);
-    const size_t chromaBytes = size_t(stride / 2) * size_t(height / 2);
-    // The scaler writes the rounded-up number of chroma rows: with an odd height the second plane's
-    // last row runs into the third, so the third is made aside and moved into place afterwards.
-    const size_t chromaRowsUp = size_t(stride / 2) * size_t((height + 1) / 2);
-    stretched_.resize(lumaBytes + 2 * chromaRowsUp + chromaRowsUp);
-    uint8_t* luma = stretched_.data();
-    uint8_t* second = luma + lumaBytes;
-    uint8_t* third = second + chromaBytes;
-    uint8_t* thirdAside = (height & 1) ? luma + lumaBytes + 2 * chromaRowsUp : third;
+    const StretchLayout layout = StretchLayout::For(width, height);
+    stretched_.resize(layout.bytes + StretchLayout::kAlignment - 1);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(stretched_.data());
+    uint8_t* luma =
+        stretched_.data() +
+        (((start + StretchLayout::kAlignment - 1) & ~uintptr_t(StretchLayout::kAlignment - 1)) - start);
 
     const int chromaStride = videoWidth_ / 2;
     const uint8_t* u = picture + size_t(videoWidth_) * size_t(videoHeight_);
@@ -160,13 +160,31 @@ bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* 
     from.stride[1] = from.stride[2] = chromaStride;
     platform::PlanarTarget to;
     to.plane[0] = luma;
-    to.plane[1] = second;
-    to.plane[2] = thirdAside;
-    to.stride[0] = stride;
-    to.stride[1] = to.stride[2] = stride / 2;
+    to.plane[1] = luma + layout.second;
+    to.plane[2] = luma + layout.thirdAside;
+    to.stride[0] = layout.stride;
+    to.stride[1] = to.stride[2] = layout.stride / 2;
     if (!scaler_.Scale(from, source.width(), source.height(), to, width, height, smooth_)) return false;
-    if (thirdAside != third) std::memmove(third, thirdAside, chromaBytes);
-    convert(destination, luma, width, height, destinationPad != 0 ? destinationPad : width - stride, flip);
+    if (destinationPad != 0) {
+        // A converter takes row padding on one side only: for a back image with padded rows the planes
+        // lose theirs (the chroma planes keep the width / 2 x height / 2 samples the converters read).
+        const int chromaWidth = width / 2, chromaHeight = height / 2;
+        packed_.resize(size_t(width) * size_t(height) + 2 * size_t(chromaWidth) * size_t(chromaHeight));
+        uint8_t* out = packed_.data();
+        auto pack = [&out](const uint8_t* plane, int stride, int columns, int rows) {
+            for (int r = 0; r < rows; ++r, out += columns)
+                std::memcpy(out, plane + size_t(r) * size_t(stride), size_t(columns));
+        };
+        pack(to.plane[0], to.stride[0], width, height);
+        pack(to.plane[1], to.stride[1], chromaWidth, chromaHeight);
+        pack(to.plane[2], to.stride[2], chromaWidth, chromaHeight);
+        convert(destination, packed_.data(), width, height, destinationPad, flip);
+        return true;
+    }
+    if (layout.thirdAside != layout.third)
+        std::memmove(luma + layout.third, luma + layout.thirdAside,
+                     size_t(layout.stride / 2) * size_t(height / 2));
+    convert(destination, luma, width, height, width - layout.stride, flip);
     return true;
 }
 

@@ -8,6 +8,20 @@
 #include "media/PixelConvert.h"
 #include "platform/render/PlanarScaler.h"
 
+// Where CGdiDraw stretches a picture's planes, in the shape libswscale's vector code writes: rows a
+// multiple of 64 bytes apart (chroma rows half that), every plane on a 32-byte boundary of a buffer
+// whose start is aligned to 64, and spare bytes after the last row. The converters read the planes as
+// one block (chroma after luma, the third plane right after the second's height / 2 rows); the scaler
+// writes the rounded-up number of chroma rows, so with an odd height it gets the third plane aside and
+// the picture's owner moves it into place.
+struct StretchLayout {
+    static constexpr size_t kAlignment = 64;
+    int stride = 0;  // of the luma rows; the chroma rows are stride / 2 apart
+    size_t second = 0, third = 0, thirdAside = 0;  // offsets from the luma plane
+    size_t bytes = 0;  // from the luma plane to the end of what the scaler may touch
+    static StretchLayout For(int width, int height);
+};
+
 class CGdiDraw : public CDraw {
 public:
     CGdiDraw() = default;
@@ -33,9 +47,8 @@ public:
     // Draws a planar 4:2:0 picture of the video size (Y, U, V) into the back image as `Draw` draws its
     // RGB form: the part the zoom selects is stretched in its planes to the picture area and `convert`
     // (to the back end's format) writes it straight into the back image, so a picture larger than the
-    // view is converted at the view's size. `rgbBuffer` (bytes per pixel x video size) serves the rare
-    // geometry that cannot be converted in place: the picture is converted whole and stretched.
-    bool DrawPlanar(const uint8_t* picture, ConvertFunc convert, uint8_t* rgbBuffer, int flip);
+    // view is converted at the view's size.
+    bool DrawPlanar(const uint8_t* picture, ConvertFunc convert, int flip);
 
     // The back image (tests; overlays drawn before a present).
     QImage& BackImage() { return back_; }
@@ -68,4 +81,5 @@ private:
     int adjustFormat_ = 32;
     platform::PlanarScaler scaler_;
     std::vector<uint8_t> stretched_;  // the picture area's planes, when the picture is stretched
+    std::vector<uint8_t> packed_;     // the same planes without row padding, for a back image with padding
 };

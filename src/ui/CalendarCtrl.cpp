@@ -225,7 +225,7 @@ void CCalendarCtrl::paintEvent(QPaintEvent*) {
         int cell = DayCell(d);
         if (cell >= 0) dayCells.Draw(p, cell, r.left, r.top);
         COLORREF colour = (cell == 2 || cell == 3) ? darkText : normalText;
-        if (cell != 2 && cell != 3 && rangeSet && !InRange(d)) colour = darkText;
+        if (cell != 2 && cell != 3 && rangeSet && !InRange(d)) colour = unavailableText;
         dc.SetTextColor(colour);
         dc.DrawText(QString::asprintf("%d", d), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }

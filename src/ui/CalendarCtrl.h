@@ -41,6 +41,8 @@ public:
     QString monthNames[12];
     platform::COLORREF normalText = 0xFAFAFA;
     platform::COLORREF darkText = 0x32302B;
+    // Days outside the range: dim, yet apart from the calendar's body (which has the dark colour).
+    platform::COLORREF unavailableText = 0x5A5853;
 
     // Applies `t` as the shown date (ignored outside the range when it is set).
     void SetDate(std::time_t t);

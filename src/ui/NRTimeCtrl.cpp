@@ -26,10 +26,11 @@ CNRTimeCtrl::CNRTimeCtrl(QWidget* parent, int id)
 QFont CNRTimeCtrl::TextFont() const { return g_SkinFont; }
 
 void CNRTimeCtrl::SetTimeFormat(const QString& f) {
+    const int field = focusedField;
     format = f;
     if (ready) UpdateFieldLayout();
     SetFormat(f);
-    FocusField(focusedField);
+    FocusField(field);
 }
 
 void CNRTimeCtrl::UpdateFieldLayout() {
@@ -113,12 +114,29 @@ void CNRTimeCtrl::paintEvent(QPaintEvent*) {
 }
 
 void CNRTimeCtrl::FocusField(int field) {
-    focusedField = field;
     static const QChar letters[4] = {u't', u'h', u'm', u's'};
-    if (field >= 0 && field < 4)
-        SelectLetter(letters[field]);
-    else
-        SelectToken(-1);
+    // The picker's selection follows, and through it the focused field (none for a field the format
+    // does not have).
+    if (!(field >= 0 && field < 4 && SelectLetter(letters[field]))) SelectToken(-1);
+    OnSelectionChanged();
+}
+
+void CNRTimeCtrl::OnSelectionChanged() {
+    int field = -1;
+    const int token = SelectedToken();
+    if (token >= 0) {
+        switch (Tokens()[static_cast<size_t>(token)].letter.unicode()) {
+            case 't': field = 0; break;
+            case 'h':
+            case 'H': field = 1; break;
+            case 'm': field = 2; break;
+            case 's': field = 3; break;
+            default: break;
+        }
+    }
+    if (field == focusedField) return;
+    focusedField = field;
+    update();
 }
 
 void CNRTimeCtrl::mousePressEvent(QMouseEvent* e) {
@@ -131,28 +149,19 @@ void CNRTimeCtrl::mousePressEvent(QMouseEvent* e) {
             chosen = i;
             break;
         }
-    if (chosen != focusedField) {
-        FocusField(chosen);
-        update();
-    }
+    if (chosen != focusedField) FocusField(chosen);
 }
 
 void CNRTimeCtrl::focusOutEvent(QFocusEvent* e) {
     // The spin is part of the control: the focus going there keeps the field.
     QWidget* next = QApplication::focusWidget();
-    if (focusedField != -1 && !(next && next != this && isAncestorOf(next))) {
-        focusedField = -1;
-        SelectToken(-1);
-        update();
-    }
+    if (focusedField != -1 && !(next && next != this && isAncestorOf(next))) FocusField(-1);
     (void)e;
 }
 
 void CNRTimeCtrl::OnValueChanged() {
-    if (ready && focusedField >= 0 && focusedField < 4)
-        update(fieldRects[focusedField].ToQRect());
-    else
-        update();
+    // A step may change more than its own field (the AM/PM designator with the hour): the whole text.
+    update();
 }
 
 intptr_t CNRTimeCtrl::OnMessage(Message& m) {

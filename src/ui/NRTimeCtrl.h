@@ -1,6 +1,7 @@
 #pragma once
 // The skinned time picker (up-down style): a field face, the formatted time with the focused field
-// highlighted, and a skinned spin button that steps the focused field.
+// highlighted, and a skinned spin button that steps the focused field. The focused field is always the
+// picker's selected field, however it was chosen (a click, the arrow keys, the spin).
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Gdi.h"
 #include "ui/NRSpinCtrl.h"
@@ -33,6 +34,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void OnValueChanged() override;
+    void OnSelectionChanged() override;
 
 private:
     void FocusField(int field);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "media/DrawDisp.h"
 #include "media/GdiDraw.h"
 #include "platform/Message.h"
+#include "platform/decoder/Decoder.h"
+#include "platform/render/PlanarScaler.h"
 #include "platform/render/VideoWindow.h"
 
 using drawtest::BlockAt;
@@ -178,7 +182,8 @@ TEST_F(GdiPath, StretchingThePlanesGivesTheStretchedRgbPicture) {
         {{640, 480}, {333, 241}, 32, false, false},  // odd sizes
         {{640, 480}, {320, 240}, 32, true, false},   // zoomed
         {{640, 480}, {333, 241}, 24, false, false},  // rows padded in the back image, odd width
-        {{640, 480}, {334, 240}, 16, true, true},    // padded rows, even width
+        {{640, 480}, {334, 240}, 24, true, true},    // padded rows, even width
+        {{640, 480}, {334, 241}, 24, false, false},  // padded rows, odd height
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
@@ -203,6 +208,147 @@ TEST_F(GdiPath, StretchingThePlanesGivesTheStretchedRgbPicture) {
         EXPECT_LE(d.mean, 1.0);
     }
     window_.resize(320, 240);
+}
+
+// Views a few pixels across, in every display format, from a picture larger and one smaller than the
+// view, whole and zoomed: the stretched planes have room for the scaler's vector stores (under
+// AddressSanitizer an overrun corrupts the heap), and every pixel shows the picture's one colour.
+TEST_F(GdiPath, TinyViewsAreStretchedWithinTheirPlanes) {
+    const drawtest::Yuv colour{120, 170, 90};
+    const QColor expected = Expected(colour);
+    auto flat = [&](int width, int height) {
+        std::vector<uint8_t> p(size_t(width) * height * 3 / 2, colour.y);
+        std::fill(p.begin() + width * height, p.begin() + width * height * 5 / 4, colour.u);
+        std::fill(p.begin() + width * height * 5 / 4, p.end(), colour.v);
+        return p;
+    };
+    const QSize views[] = {{1, 1}, {2, 3},  {3, 2},   {2, 2},  {5, 7},
+                           {6, 1}, {14, 9}, {15, 16}, {17, 3}, {63, 5}};
+    for (int bits : {16, 24, 32}) {
+        ProbeDisplayCaps(&window_, bits);
+        for (QSize picture : {QSize(640, 480), QSize(4, 4)}) {
+            const auto planes = flat(picture.width(), picture.height());
+            for (bool zoom : {false, true}) {
+                for (QSize view : views) {
+                    SCOPED_TRACE(testing::Message()
+                                 << view.width() << "x" << view.height() << " from " << picture.width() << "x"
+                                 << picture.height() << ", " << bits << " bits, zoom " << zoom);
+                    window_.resize(view);
+                    auto front = MakeFront(picture.width(), picture.height());
+                    if (zoom) front->BackEnd()->SetZoomRect(40, 30, 88, 60);
+                    ASSERT_TRUE(front->DrawFrame(0, 0, planes.data(), 0));
+                    const QImage& back = Gdi(*front)->BackImage();
+                    ASSERT_EQ(back.size(), view);
+                    // A line one pixel thin has no chroma sample of its own: it shows the luma alone.
+                    if (view.width() == 1 || view.height() == 1) continue;
+                    for (int y = 0; y < back.height(); ++y)
+                        for (int x = 0; x < back.width(); ++x)
+                            ASSERT_LE(ColourDistance(back.pixelColor(x, y), expected), bits == 16 ? 8 : 2)
+                                << x << "," << y;
+                }
+            }
+        }
+    }
+    window_.resize(320, 240);
+}
+
+// The layout of the stretched planes holds everything libswscale writes, for view widths up to a few
+// vector widths and odd and even heights, shrinking and growing: the bytes around it stay untouched
+// and each plane gets its samples (the filter rounds by one at most).
+TEST(StretchLayout, HoldsWhatTheScalerWrites) {
+    constexpr uint8_t kY = 50, kU = 100, kV = 200, kUntouched = 0xAB;
+    platform::PlanarScaler scaler;
+    for (QSize picture : {QSize(640, 480), QSize(6, 4)}) {
+        std::vector<uint8_t> block(size_t(picture.width()) * picture.height() * 3 / 2, kY);
+        const size_t lumaBytes = size_t(picture.width()) * picture.height();
+        std::fill(block.begin() + lumaBytes, block.begin() + lumaBytes * 5 / 4, kU);
+        std::fill(block.begin() + lumaBytes * 5 / 4, block.end(), kV);
+        platform::PlanarImage from;
+        from.plane[0] = block.data();
+        from.plane[1] = block.data() + lumaBytes;
+        from.plane[2] = block.data() + lumaBytes * 5 / 4;
+        from.stride[0] = picture.width();
+        from.stride[1] = from.stride[2] = picture.width() / 2;
+        for (bool smooth : {false, true})
+            for (int width = 1; width <= 70; ++width)
+                for (int height : {1, 2, 3, 5, 8}) {
+                    SCOPED_TRACE(testing::Message() << width << "x" << height << " from " << picture.width()
+                                                    << "x" << picture.height() << ", smooth " << smooth);
+                    const StretchLayout l = StretchLayout::For(width, height);
+                    ASSERT_EQ(l.stride % 64, 0);
+                    constexpr size_t kAround = 256;
+                    std::vector<uint8_t> buffer(kAround + 64 + l.bytes + kAround, kUntouched);
+                    const uintptr_t at = reinterpret_cast<uintptr_t>(buffer.data()) + kAround;
+                    uint8_t* luma = buffer.data() + kAround + ((64 - at % 64) % 64);
+                    platform::PlanarTarget to;
+                    to.plane[0] = luma;
+                    to.plane[1] = luma + l.second;
+                    to.plane[2] = luma + l.thirdAside;
+                    to.stride[0] = l.stride;
+                    to.stride[1] = to.stride[2] = l.stride / 2;
+                    for (const uint8_t* p : to.plane) ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
+                    ASSERT_TRUE(
+                        scaler.Scale(from, picture.width(), picture.height(), to, width, height, smooth));
+                    for (const uint8_t* p = buffer.data(); p < luma; ++p)
+                        ASSERT_EQ(*p, kUntouched) << "before";
+                    for (const uint8_t* p = luma + l.bytes; p < buffer.data() + buffer.size(); ++p)
+                        ASSERT_EQ(*p, kUntouched) << "after, at " << (p - luma - l.bytes);
+                    auto samples = [&](int plane, int columns, int rows, uint8_t want) {
+                        for (int r = 0; r < rows; ++r)
+                            for (int c = 0; c < columns; ++c)
+                                ASSERT_LE(std::abs(to.plane[plane][size_t(r) * to.stride[plane] + c] - want),
+                                          1)
+                                    << "plane " << plane << " at " << c << "," << r;
+                    };
+                    samples(0, width, height, kY);
+                    samples(1, (width + 1) / 2, (height + 1) / 2, kU);
+                    samples(2, (width + 1) / 2, (height + 1) / 2, kV);
+                }
+    }
+}
+
+// Stretching reads nothing past the decoder's spare bytes after a picture: the block and those bytes
+// end right before a page that cannot be read (a read there ends the test program), for small pictures
+// whose last rows libswscale's vector code reads beyond, shrunk and grown.
+TEST(PlanarScaler, ReadsNoFurtherThanTheSpareBytesAfterAPicture) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    platform::PlanarScaler scaler;
+    for (QSize picture : {QSize(2, 2), QSize(6, 4), QSize(14, 6), QSize(38, 10), QSize(182, 120)}) {
+        const size_t bytes =
+            size_t(picture.width()) * picture.height() * 3 / 2 + platform::kDecPictureSpareBytes;
+        const size_t mapped = (bytes + page - 1) / page * page + page;
+        auto* region = static_cast<uint8_t*>(
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(region, MAP_FAILED);
+        ASSERT_EQ(mprotect(region + mapped - page, page, PROT_NONE), 0);
+        uint8_t* block = region + mapped - page - bytes;
+        std::memset(block, 128, bytes);
+        platform::PlanarImage from;
+        from.plane[0] = block;
+        from.plane[1] = block + size_t(picture.width()) * picture.height();
+        from.plane[2] = from.plane[1] + size_t(picture.width() / 2) * (picture.height() / 2);
+        from.stride[0] = picture.width();
+        from.stride[1] = from.stride[2] = picture.width() / 2;
+        for (QSize view : {QSize(3, 2), QSize(7, 9), QSize(100, 3), QSize(333, 241)})
+            for (bool smooth : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << picture.width() << "x" << picture.height() << " to " << view.width() << "x"
+                             << view.height() << ", smooth " << smooth);
+                const StretchLayout l = StretchLayout::For(view.width(), view.height());
+                std::vector<uint8_t> out(l.bytes + 64);
+                uint8_t* luma = out.data() + (64 - reinterpret_cast<uintptr_t>(out.data()) % 64) % 64;
+                platform::PlanarTarget to;
+                to.plane[0] = luma;
+                to.plane[1] = luma + l.second;
+                to.plane[2] = luma + l.thirdAside;
+                to.stride[0] = l.stride;
+                to.stride[1] = to.stride[2] = l.stride / 2;
+                EXPECT_TRUE(scaler.Scale(from, picture.width(), picture.height(), to, view.width(),
+                                         view.height(), smooth));
+                EXPECT_LE(std::abs(to.plane[2][0] - 128), 1);
+            }
+        munmap(region, mapped);
+    }
 }
 
 TEST_F(GdiPath, ZoomRectanglesFromTheReferenceFrame) {

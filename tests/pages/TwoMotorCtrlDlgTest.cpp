@@ -68,7 +68,63 @@ protected:
     std::unique_ptr<TwoMotorCtrlDlg> panel;
 };
 
+// What a motor button's face shows: the ink is what stands out from the face's colour on its row
+// (faces change colour only from top to bottom); read from the corners of the ink's bounding box.
+std::string GlyphOf(const QImage& face) {
+    const QImage img = face.convertToFormat(QImage::Format_RGB32);
+    auto ink = [&](int x, int y) {
+        const QColor p = img.pixelColor(x, y), back = img.pixelColor(1, y);
+        return std::max({std::abs(p.red() - back.red()), std::abs(p.green() - back.green()),
+                         std::abs(p.blue() - back.blue())}) > 40;
+    };
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (ink(x, y)) box |= QRect(x, y, 1, 1);
+    if (box.width() < 5) return "nothing";
+    if (box.height() * 3 <= box.width()) return "minus";
+    // Ink in a corner fifth of the box.
+    auto corner = [&](bool right, bool bottom) {
+        const int w = std::max(1, box.width() / 5), h = std::max(1, box.height() / 5);
+        const int x0 = right ? box.right() - w + 1 : box.left();
+        const int y0 = bottom ? box.bottom() - h + 1 : box.top();
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (ink(x, y)) return true;
+        return false;
+    };
+    const bool tl = corner(false, false), tr = corner(true, false), bl = corner(false, true),
+               br = corner(true, true);
+    if (!tl && !tr && !bl && !br) return "plus";
+    if (tr && br && !tl && !bl) return "arrow left";
+    if (tl && bl && !tr && !br) return "arrow right";
+    return "unknown";
+}
+
 }  // namespace
+
+// Each motor button is drawn as what it sends, in every state of its face: zoom in "+", zoom out "-",
+// focus in (near) an arrow to the left, focus out (far) an arrow to the right.
+TEST_F(PtzPanelTest, EachMotorButtonShowsWhatItSends) {
+    const std::pair<const char*, const char*> buttons[4] = {
+        {"zoom=in", "plus"}, {"zoom=out", "minus"}, {"focus=in", "arrow left"}, {"focus=out", "arrow right"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        CNRBitmapButton* b = panel->MotorButton(i);
+        EXPECT_EQ(GlyphOf(b->grab().toImage()), buttons[i].second);
+        for (int state = 0; state < 4; ++state) {
+            const QImage* cell = b->imageList->Cell(b->baseIndex + state);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(GlyphOf(*cell), buttons[i].second) << "state " << state;
+        }
+        Press(Centre(i));
+        panel->OnRelease();
+    }
+    ASSERT_TRUE(WaitPtz(8));
+    EXPECT_TRUE(cgi->Transport()->WaitIdle(10000));
+    const QStringList log = PtzLog();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(log.value(2 * i), buttons[i].first) << i;
+}
 
 TEST_F(PtzPanelTest, MotorPressesAndReleases) {
     Press(Centre(0));

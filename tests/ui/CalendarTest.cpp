@@ -20,6 +20,11 @@ using testskin::Grab;
 
 namespace {
 
+int ColourDistance(const QColor& a, const QColor& b) {
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
 class TzScope {
 public:
     explicit TzScope(const char* tz) {
@@ -151,7 +156,7 @@ TEST(CCalendarCtrl, RangeLimitsPicksAndNavigation) {
     c.cal.Navigate(4);
     EXPECT_EQ(c.Ymd(), std::make_tuple(2024, 5, 3));
     EXPECT_EQ(c.Picked(), 1u);
-    // Days outside the range are drawn in the dark colour: no cell, a dark number; days inside keep the
+    // Days outside the range are drawn in the dim colour: no cell, a dim number; days inside keep the
     // light one. Ink is told from the background (bitmap 251: much red, little green) by its channels.
     QImage img = Grab(&c.cal);
     EXPECT_EQ(CellAt(img, c.cal.dayRects[3].left + 1, c.cal.dayRects[3].top + 1), std::pair(236, 3));  // shown
@@ -171,6 +176,31 @@ TEST(CCalendarCtrl, RangeLimitsPicksAndNavigation) {
         EXPECT_EQ(ink(d), std::pair(true, false)) << d;
     }
     for (int d : {4, 10, 17}) EXPECT_EQ(ink(d), std::pair(false, true)) << d;
+
+    // On the calendar's own background the numbers of those days stand apart from its body, dimmer
+    // than the days that can be picked.
+    c.cal.background = QImage(QStringLiteral(ZELK_TESTS_DIR "/../res/skin/251.png"));
+    ASSERT_FALSE(c.cal.background.isNull());
+    img = Grab(&c.cal);
+    // The strongest ink of a day's number: its pixel farthest from the body colour under it.
+    auto strongest = [&](int day, QColor body) {
+        const Rect& r = c.cal.dayRects[day];
+        QColor best = body;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (ColourDistance(img.pixelColor(x, y), body) > ColourDistance(best, body))
+                    best = img.pixelColor(x, y);
+        return best;
+    };
+    for (int d : {1, 2, 18, 31}) {
+        SCOPED_TRACE(d);
+        const Rect& r = c.cal.dayRects[d];
+        const QColor body = img.pixelColor(r.left + 1, r.top + 1);
+        EXPECT_EQ(body, QColor(0x2B, 0x30, 0x32));
+        const QColor dim = strongest(d, body), bright = strongest(12, body);
+        EXPECT_GE(ColourDistance(dim, body), 0x20) << dim.name().toStdString();
+        EXPECT_LE(ColourDistance(dim, body), ColourDistance(bright, body) / 2) << dim.name().toStdString();
+    }
 }
 
 TEST(CCalendarCtrl, DayClicksHoverAndLeave) {

@@ -714,8 +714,9 @@ int main(int argc, char** argv) {
             DrawIcon(p, which % 2 ? Icon::Plus : Icon::Minus, QRectF(r.left() + 11.5, r.top() + 11.5, 8, 8), ink);
         });
     }
-    // 260: PTZ motor buttons 33 x 23 (zoom wide, zoom tele, focus near, focus far); 261: one-time focus 26 x 26.
-    IconStrip(260, 33, 23, 528, {Icon::Minus, Icon::Plus, Icon::Left, Icon::Right}, true, 0.6);
+    // 260: PTZ motor buttons 33 x 23, each drawn as what it does: zoom in "+", zoom out "-", focus in
+    // (near) an arrow to the left, focus out (far) an arrow to the right; 261: one-time focus 26 x 26.
+    IconStrip(260, 33, 23, 528, {Icon::Plus, Icon::Minus, Icon::Left, Icon::Right}, true, 0.6);
     IconStrip(261, 26, 26, 104, {Icon::Zoom}, true, 0.65);
     return g_failures ? 1 : 0;
 }

@@ -179,7 +179,7 @@ struct CDecoder::Impl {
 
         const size_t lumaBytes = size_t(w) * h;
         const size_t chromaBytes = size_t(w / 2) * (h / 2);
-        picture.resize(lumaBytes + 2 * chromaBytes);
+        picture.resize(lumaBytes + 2 * chromaBytes + kDecPictureSpareBytes);
         width = w;
         height = h;
         uint8_t* planes[4] = {picture.data(), picture.data() + lumaBytes,

@@ -30,6 +30,10 @@ constexpr int kDecMaxWidth = 8192;
 constexpr int kDecMaxHeight = 8192;
 constexpr int64_t kDecMaxPixels = int64_t(8192) * 4352;
 
+// Spare bytes after the picture block: libswscale's vector code, which stretches the planes for
+// drawing, reads a few bytes past the last row of a plane.
+constexpr int kDecPictureSpareBytes = 64;
+
 class CDecoder {
 public:
     CDecoder();

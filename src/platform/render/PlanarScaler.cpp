@@ -60,7 +60,8 @@ bool PlanarScaler::Scale(const PlanarImage& from, int width, int height, const P
         } else {
             const int stride = (w + 31) & ~31;
             std::vector<uint8_t>& buffer = halves_[i % 2];
-            buffer.resize(size_t(stride) * size_t(h) * 3 / 2);
+            // libswscale reads a few bytes past the end of a row: spare bytes after the last plane.
+            buffer.resize(size_t(stride) * size_t(h) * 3 / 2 + 64);
             half.plane[0] = buffer.data();
             half.plane[1] = half.plane[0] + size_t(stride) * size_t(h);
             half.plane[2] = half.plane[1] + size_t(stride / 2) * size_t(h / 2);

@@ -94,9 +94,11 @@ void DateTimePicker::SetFormat(const QString& format) {
         ++i;
     }
     flush();
+    const bool changed = selected_ != -1;
     selected_ = -1;
     pending_.clear();
     update();
+    if (changed) OnSelectionChanged();
 }
 
 QString DateTimePicker::FormatToken(const Token& t, const QDateTime& v) {
@@ -169,9 +171,11 @@ void DateTimePicker::SetRange(const std::optional<QDateTime>& minimum, const std
 void DateTimePicker::SelectToken(int index) {
     if (index >= 0 && (index >= static_cast<int>(tokens_.size()) || !tokens_[static_cast<size_t>(index)].field))
         return;
-    if (index != selected_) pending_.clear();
+    if (index == selected_) return;
+    pending_.clear();
     selected_ = index;
     update();
+    OnSelectionChanged();
 }
 
 bool DateTimePicker::SelectLetter(QChar letter) {

@@ -78,6 +78,8 @@ protected:
     // A user's change: the new value applied and reported.
     void UserSet(const QDateTime& v);
     virtual void OnValueChanged() { update(); }
+    // The selected field changed (a key, a click, code).
+    virtual void OnSelectionChanged() {}
 
 private:
     QDateTime Clamp(const QDateTime& v) const;
