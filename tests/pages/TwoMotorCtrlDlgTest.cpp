@@ -69,17 +69,34 @@ protected:
 };
 
 // What a motor button's face shows: the ink is what stands out from the face's colour on its row
-// (faces change colour only from top to bottom); read from the corners of the ink's bounding box.
+// (the median of the row: faces change colour from top to bottom);
+// read from the corners of the ink's bounding box.
 std::string GlyphOf(const QImage& face) {
     const QImage img = face.convertToFormat(QImage::Format_RGB32);
+    std::vector<QColor> rowFace(img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        std::vector<int> r, g, b;
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            r.push_back(p.red());
+            g.push_back(p.green());
+            b.push_back(p.blue());
+        }
+        auto median = [](std::vector<int>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        rowFace[y] = QColor(median(r), median(g), median(b));
+    }
     auto ink = [&](int x, int y) {
-        const QColor p = img.pixelColor(x, y), back = img.pixelColor(1, y);
+        const QColor p = img.pixelColor(x, y), back = rowFace[y];
         return std::max({std::abs(p.red() - back.red()), std::abs(p.green() - back.green()),
                          std::abs(p.blue() - back.blue())}) > 40;
     };
+    // The glyph never touches the face's outer pixel, where the cells' rims and seams lie.
     QRect box;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
+    for (int y = 1; y + 1 < img.height(); ++y)
+        for (int x = 1; x + 1 < img.width(); ++x)
             if (ink(x, y)) box |= QRect(x, y, 1, 1);
     if (box.width() < 5) return "nothing";
     if (box.height() * 3 <= box.width()) return "minus";
