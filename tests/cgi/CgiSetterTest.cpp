@@ -12,6 +12,7 @@
 #include "cgi/Base64.h"
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "cgi/CgiRequest.h"
 #include "cgi/Sha1.h"
 #include "net/HttpCtrl.h"
 #include "support/CamSim.h"
@@ -105,7 +106,7 @@ TEST(CgiSetters, SingleKeyRequests) {
         {"sd format", [](Capture& c) { c.FormatSdCard(); }, "%Croot.cmd.sdcard=format"},
         {"factory", [](Capture& c) { c.FactoryDefault(); }, "%Croot.cmd.factory=default"},
         // A request that would not fit its buffer is refused, never cut.
-        {"sntp too long", [](Capture& c) { c.SetSntpServer(QString(230, 's')); }, nullptr},
+        {"sntp too long", [](Capture& c) { c.SetSntpServer(QString(320, 's')); }, nullptr},
         {"sntp", [](Capture& c) { c.SetSntpServer("pool.ntp.org"); }, "%Croot.systemtime.sntpserver=pool.ntp.org"},
     });
     g_SubStreamMode = 0;
@@ -436,4 +437,93 @@ TEST_F(CgiSdFolder, ListAndDeleteActOnTheFolder) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(*owner.Last<CgiTextList>(CGI_FILE), QStringList({"20140102-080000.avi"}));
     g_PlayMode = 1;
+}
+
+// Every setter that carries typed text, at the longest its page's field accepts, reaches the camera
+// whole beside a short and a long sign-in code: the request the camera received is the one built, with
+// the code and every value in it, and the camera acted on it.
+TEST_F(CgiRoundTrip, LongestTypedValuesReachTheCameraWhole) {
+    // A host name of 253 characters: three 63-letter labels and one of 61.
+    const QString sntp = QString(63, 'a') + "." + QString(63, 'b') + "." + QString(63, 'c') + "." + QString(61, 'd');
+    ASSERT_EQ(sntp.size(), 253);
+    const QString title = QString(250, 'T') + " #&1";  // a title the camera reported, 254 characters
+    const QString ddnsPw = QString(254, 'p');           // the camera's own password, sent again
+    const QString mask = QString(18, 'F');
+    const QString address = "255.255.255.255";
+    // The accounts page: a 15-character id and a 40-character password, encoded twice.
+    const QString id = QString(15, 'i');
+    const QString password = QString(40, QChar(0x314E));  // three bytes each in UTF-8
+    QString once, twice;
+    CBase64 b64;
+    b64.Encode(password, &once);
+    b64.Encode(once, &twice);
+    ASSERT_EQ(twice.size(), 216);
+
+    struct Row {
+        const char* name;
+        std::function<bool(CCgiCommand&)> call;
+        QStringList values;  // each must arrive as sent (percent-encoded where needed)
+    };
+    const std::vector<Row> rows = {
+        {"sntp", [&](CCgiCommand& c) { return c.SetSntpServer(sntp); }, {sntp}},
+        {"current time", [&](CCgiCommand& c) { return c.SetCurTime("2027.12.31.23.59.59"); }, {"2027.12.31.23.59.59"}},
+        {"osd title", [&](CCgiCommand& c) { return c.SetOsdTitleText(title); }, {title}},
+        {"osd default", [&](CCgiCommand& c) { OsdInfo o = c.Osd(); o.titleText.Set("Front door"); return c.SetOsdInfo(o); },
+         {"Front door"}},
+        {"privacy colour", [&](CCgiCommand& c) { return c.SetPrivacyColor("WHITE"); }, {"WHITE"}},
+        {"upnp", [&](CCgiCommand& c) { return c.SetUpnp(1, QString(16, 'u'), QString(63, 'n')); },
+         {QString(16, 'u'), QString(63, 'n')}},
+        {"ddns", [&](CCgiCommand& c) { return c.SetDdns(1, QString(63, 'h'), QString(15, 'd'), ddnsPw); },
+         {QString(63, 'h'), QString(15, 'd'), ddnsPw}},
+        {"addresses", [&](CCgiCommand& c) { return c.SetNetworkAddress(0, address, address, address, address, address, 0); },
+         {address}},
+        {"schedule", [&](CCgiCommand& c) { return c.SetScheduleEvents(mask, mask, mask, mask, mask, mask, mask); }, {mask}},
+        {"delete", [&](CCgiCommand& c) { return c.DeleteEventFile("20271231-235959.avi"); }, {"20271231-235959.avi"}},
+        {"viewer", [&](CCgiCommand& c) { return c.SetViewerAccount(id, twice); }, {id, twice}},
+        {"operator", [&](CCgiCommand& c) { return c.SetOperatorAccount(id, twice); }, {id, twice}},
+        {"administrator", [&](CCgiCommand& c) { return c.SetAdminAccount(id, twice); }, {id, twice}},
+    };
+    QString user = "admin", userPassword = "admin1234";
+    for (int codeLength : {5, 120}) {
+        SCOPED_TRACE(codeLength);
+        ASSERT_EQ(sim.Control("/_camsim/cgi/set", QString(R"({"otp_length": %1})").arg(codeLength).toUtf8()), "ok");
+        const QString code = SignIn(user, userPassword);
+        ASSERT_EQ(code.size(), codeLength);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            Capture built;
+            built.SetSignInfo(code, 0);
+            ASSERT_TRUE(r.call(built));
+            ASSERT_TRUE(r.call(*cgi));
+            ASSERT_TRUE(Settle());
+            const QString received = Store()["state"].toObject()["request"].toString();
+            EXPECT_EQ(received, built.sent.value(0));
+            EXPECT_TRUE(received.startsWith("/Basic.cgi?root.sign.otpcode=" + code + "&"));
+            for (const QString& v : r.values) EXPECT_TRUE(received.contains("=" + EncodeCgiValue(v))) << v.toStdString();
+        }
+        // What the camera now holds.
+        const QJsonObject store = Store()["store"].toObject();
+        EXPECT_EQ(store["systemtime"].toObject()["sntpserver"].toString(), sntp);
+        EXPECT_EQ(store["osd"].toObject()["titletext"].toString(), "Front door");
+        EXPECT_EQ(store["network"].toObject()["ddnspw"].toString(), ddnsPw);
+        EXPECT_EQ(store["network"].toObject()["upnpname"].toString(), QString(63, 'n'));
+        EXPECT_EQ(store["account"].toObject()["adid"].toString(), id);
+        // The next sign-in needs the new administrator's id and password.
+        user = id;
+        userPassword = password;
+    }
+    EXPECT_FALSE(SignIn(user, userPassword).isEmpty());
+}
+
+// A value too long for its request is refused by its setter, which says so; nothing leaves.
+TEST(CgiSetters, TooLongTextIsRefusedAndReported) {
+    Capture c;
+    c.SetSignInfo(QString(120, 'k'), 0);
+    EXPECT_FALSE(c.SetSntpServer(QString(400, 'a')));
+    EXPECT_FALSE(c.SetOsdTitleText(QString(400, 't')));
+    EXPECT_FALSE(c.SetDdns(1, QString(600, 'h'), "id", "pw"));
+    EXPECT_FALSE(c.SetUpnp(1, "id", QString(400, 'n')));
+    EXPECT_FALSE(c.SetAdminAccount("id", QString(400, 'p')));
+    EXPECT_FALSE(c.SetScheduleEvents(QString(400, 'F'), "", "", "", "", "", ""));
+    EXPECT_TRUE(c.sent.isEmpty());
 }
