@@ -515,6 +515,18 @@ TEST_F(CgiRoundTrip, LongestTypedValuesReachTheCameraWhole) {
     EXPECT_FALSE(SignIn(user, userPassword).isEmpty());
 }
 
+// The keep-alive and the logout carry a code of any length whole, as the setters do.
+TEST(CgiSetters, CodeOnlyRequestsKeepALongCodeWhole) {
+    Capture c;
+    const QString code(300, 'k');
+    c.SetSignInfo(code, 0);
+    c.SendOtpCode();
+    c.LogOut();
+    c.SetCameraSenseUp(3);
+    EXPECT_EQ(c.sent, (QStringList{"/Basic.cgi?root.sign.otpcode=" + code, "/Account.cgi?logout=" + code,
+                                   "/Basic.cgi?root.sign.otpcode=" + code + "&root.camera.senseup=3"}));
+}
+
 // A value too long for its request is refused by its setter, which says so; nothing leaves.
 TEST(CgiSetters, TooLongTextIsRefusedAndReported) {
     Capture c;
