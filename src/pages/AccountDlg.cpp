@@ -1,8 +1,8 @@
 #include "pages/AccountDlg.h"
 
-#include "pages/RequestNotSent.h"
 #include "cgi/Base64.h"
 #include "cgi/CgiCommand.h"
+#include "pages/RequestNotSent.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"

@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "pages/RequestNotSent.h"
 #include "cgi/CgiCommand.h"
 #include "common/LocalTime.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
 #include "platform/Tick.h"
 #include "platform/ui/DateTimePicker.h"
 #include "ui/LangString.h"

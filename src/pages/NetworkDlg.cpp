@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
-#include "pages/RequestNotSent.h"
 #include "cgi/CgiCommand.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "pages/RequestNotSent.h"
 #include "cgi/CgiCommand.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
