@@ -242,7 +242,9 @@ void CCgiCommand::LogIn(const QString& userId, const QString& password, int encr
 }
 
 // The code goes whole, however long the camera made it.
-void CCgiCommand::LogOut() { SendCgi(FormatCgi("/Account.cgi?logout=%s", {Text(SignInCode())}, Room(254))); }
+void CCgiCommand::LogOut() {
+    SendCgi(FormatCgi("/Account.cgi?logout=%s", {Text(SignInCode())}, Room(254)));
+}
 
 void CCgiCommand::SendOtpCode() {
     SendCgi(FormatCgi("/Basic.cgi?root.sign.otpcode=%s", {Text(SignInCode())}, Room(254)));

@@ -88,9 +88,15 @@ void CAccountDlg::OnApply() {
     base64.Encode(once, &encoded);
     bool sent = false;
     switch (level_) {
-        case 0: sent = command_->SetAdminAccount(id, encoded); break;
-        case 1: sent = command_->SetOperatorAccount(id, encoded); break;
-        case 2: sent = command_->SetViewerAccount(id, encoded); break;
+        case 0:
+            sent = command_->SetAdminAccount(id, encoded);
+            break;
+        case 1:
+            sent = command_->SetOperatorAccount(id, encoded);
+            break;
+        case 2:
+            sent = command_->SetViewerAccount(id, encoded);
+            break;
         default: break;
     }
     if (!sent) ShowRequestNotSent(command_, this);

@@ -13,5 +13,6 @@ constexpr int kRequestTooLongText = 2380;
 // been refused for its length, which the user is told; without a connection every request is dropped
 // alike and there is nothing more to say.
 inline void ShowRequestNotSent(const CCgiCommand* command, QWidget* page) {
-    if (command && command->Connected()) MessageBoxById(kRequestTooLongText, platform::MB_OK | platform::MB_ICONERROR, page);
+    if (command && command->Connected())
+        MessageBoxById(kRequestTooLongText, platform::MB_OK | platform::MB_ICONERROR, page);
 }

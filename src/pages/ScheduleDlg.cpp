@@ -1,8 +1,8 @@
 #include "pages/ScheduleDlg.h"
 
-#include <algorithm>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
@@ -210,7 +210,8 @@ void CScheduleDlg::OnApply() {
     grid_->GetSchedule(&week);
     QString masks[7];
     for (int d = 0; d < 7; ++d) masks[d] = RangesToScheduleMask(1, week.count[d], week.days[d]);
-    const bool sent = command_->SetScheduleEvents(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6]);
+    const bool sent =
+        command_->SetScheduleEvents(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6]);
     week.Free();
     if (!sent) {
         // No reload: the grid keeps what was drawn.

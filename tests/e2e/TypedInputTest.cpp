@@ -31,7 +31,8 @@ TEST_F(ProgramOnX, TypedDottedAddressReachesTheCameraWhole) {
     from = LogSize();
     Click(at::MenuEntry(1));
     ASSERT_TRUE(Logged(from, "root.action.list=network "));
-    ASSERT_TRUE(Until([&] { return OrangeShare(Shot(), at::MenuEntryInside(1)) > 0.3; })) << "no network page";
+    ASSERT_TRUE(Until([&] { return OrangeShare(Shot(), at::MenuEntryInside(1)) > 0.3; }))
+        << "no network page";
     Click(kIpFirstOctet);
     Keys({"End", "shift+Home"});
     Type("192.168.100.200");
@@ -57,7 +58,8 @@ TEST_F(ProgramOnX, EnterInTheSegmentDialogAddsTheRange) {
     int from = LogSize();
     Click(at::kSetupTab);
     ASSERT_TRUE(Logged(from, "root.action.list=schedulestatus "));
-    ASSERT_TRUE(Until([&] { return OrangeShare(Shot(), at::MenuEntryInside(0)) > 0.5; })) << "no schedule page";
+    ASSERT_TRUE(Until([&] { return OrangeShare(Shot(), at::MenuEntryInside(0)) > 0.5; }))
+        << "no schedule page";
     const QJsonObject before = Store();
     X({"mousemove", "577", QString::number(kTuesdayY), "mousedown", "1", "mousemove", "650",
        QString::number(kTuesdayY), "mousemove", "727", QString::number(kTuesdayY), "mouseup", "1"});

@@ -97,7 +97,8 @@ TEST_F(ProgramOnX, ModesAndEveryPageAndOneChangeOfEachKind) {
     ASSERT_TRUE(Moves(at::kSingleView)) << "the live picture stands still";
     title = Shot().copy(at::kCameraPageTitle);
     for (const PageRoad& p : kCameraPages)
-        show(at::CameraPageButton(p.index), at::CameraPageButtonInside(p.index), at::kCameraPageTitle, p.list);
+        show(at::CameraPageButton(p.index), at::CameraPageButtonInside(p.index), at::kCameraPageTitle,
+             p.list);
 
     // The on-screen display page: the title, sent with its check button.
     show(at::CameraPageButton(1), at::CameraPageButtonInside(1), at::kCameraPageTitle, "osd");

@@ -166,7 +166,8 @@ void ProgramOnX::Keys(const QStringList& keys) {
 
 int ProgramOnX::Windows(const QString& name) {
     QByteArray ids;
-    if (RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + name + "$"}, env_, &ids) != 0)
+    if (RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + name + "$"}, env_,
+                &ids) != 0)
         return 0;
     return static_cast<int>(ids.trimmed().split('\n').size());
 }

@@ -220,13 +220,16 @@ TEST_F(DateTimePageTest, SntpApplySendsTheServerAndThePcZone) {
     for (const QString& good : {QString("10.0.0.1"), four50, longest}) {
         SCOPED_TRACE(good.toStdString());
         for (int codeLength : {5, 120}) {
-            ASSERT_EQ(sim.Control("/_camsim/cgi/set", QString(R"({"otp_length": %1})").arg(codeLength).toUtf8()), "ok");
+            ASSERT_EQ(
+                sim.Control("/_camsim/cgi/set", QString(R"({"otp_length": %1})").arg(codeLength).toUtf8()),
+                "ok");
             host->arrived &= ~(1u << CGI_SIGN);
             ASSERT_EQ(SignIn().size(), codeLength);
             Item<CNREdit>(D::kIdSntp)->setText(good);
             ASSERT_EQ(Item<CNREdit>(D::kIdSntp)->text(), good);
             Apply();
-            EXPECT_TRUE(Setters().contains("root.systemtime.sntpserver=" + good)) << Setters().join(' ').toStdString();
+            EXPECT_TRUE(Setters().contains("root.systemtime.sntpserver=" + good))
+                << Setters().join(' ').toStdString();
             EXPECT_EQ(StoreGroup("systemtime")["sntpserver"].toString(), good);
             ASSERT_TRUE(platform::PumpUntil([&] { return !host->awaitingFill; }, 10000));
             EXPECT_EQ(Item<CNREdit>(D::kIdSntp)->text(), good);

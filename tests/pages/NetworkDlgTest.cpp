@@ -299,11 +299,12 @@ TEST_F(NetworkPageTest, FullLengthAddressSetReachesTheCameraBeforeTheLogout) {
                   "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
                   "&root.network.ipaddress=192.168.100.200");
     EXPECT_EQ(store["store"].toObject()["network"].toObject()["ipaddress"].toString(), "192.168.100.200");
-    EXPECT_EQ(Requests(), (QStringList{"/Basic.cgi?root.sign.otpcode=***&root.network.dhcp=off&root.account.logout=***"
-                                       "&root.network.netmask=255.255.255.128&root.network.gateway=192.168.100.254"
-                                       "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
-                                       "&root.network.ipaddress=192.168.100.200",
-                                       "/Account.cgi?logout=***"}));
+    EXPECT_EQ(Requests(),
+              (QStringList{"/Basic.cgi?root.sign.otpcode=***&root.network.dhcp=off&root.account.logout=***"
+                           "&root.network.netmask=255.255.255.128&root.network.gateway=192.168.100.254"
+                           "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
+                           "&root.network.ipaddress=192.168.100.200",
+                           "/Account.cgi?logout=***"}));
     ASSERT_EQ(host->changes.size(), 1u);
     EXPECT_EQ(host->changes[0].newIp, "192.168.100.200");
 }
@@ -329,8 +330,8 @@ TEST_F(NetworkPageTest, FullLengthDdnsReachesTheCameraWithALongCode) {
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
     const QJsonObject store = QJsonDocument::fromJson(sim.Control("/_camsim/cgi/store")).object();
     EXPECT_EQ(store["state"].toObject()["request"].toString(),
-              "/Basic.cgi?root.sign.otpcode=" + code + "&root.network.ddns=on&root.network.ddnshost=" + host63 +
-                  "&root.network.ddnsid=" + id.left(15) + "&root.network.ddnspw=" + pw.left(15));
+              "/Basic.cgi?root.sign.otpcode=" + code + "&root.network.ddns=on&root.network.ddnshost=" +
+                  host63 + "&root.network.ddnsid=" + id.left(15) + "&root.network.ddnspw=" + pw.left(15));
     const QJsonObject network = store["store"].toObject()["network"].toObject();
     EXPECT_EQ(network["ddnshost"].toString(), host63);
     EXPECT_EQ(network["ddnsid"].toString(), id.left(15));

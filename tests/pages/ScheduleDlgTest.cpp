@@ -203,7 +203,7 @@ TEST_F(GridTest, EnterInTheSegmentDialogIsOk) {
     int focusOn = 0;  // 0 the start hour, 1 a day box, 2 the end minute
     CRecSchCtrl::DialogRunner() = [&](CSchDlg& d) {
         QTimer::singleShot(0, &d, [&] {
-            QWidget* to = focusOn == 0 ? static_cast<QWidget*>(d.StartHour())
+            QWidget* to = focusOn == 0   ? static_cast<QWidget*>(d.StartHour())
                           : focusOn == 1 ? static_cast<QWidget*>(d.DayBox(4))
                                          : static_cast<QWidget*>(d.EndMinute());
             to->setFocus();

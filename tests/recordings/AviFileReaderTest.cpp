@@ -315,7 +315,8 @@ TEST_F(AviFileReaderTest, TruncatedAndCorruptFilesEndCleanly) {
             for (size_t i = 0; i < got.size(); ++i) {
                 const auto [offset, size] = chunks[i];
                 if (size_t(got[i]->size) != size || offset + 8 + size > cut) return false;
-                if (size && std::memcmp(got[i]->data.get(), whole.data() + offset + 8, size) != 0) return false;
+                if (size && std::memcmp(got[i]->data.get(), whole.data() + offset + 8, size) != 0)
+                    return false;
             }
             return true;
         };
@@ -323,7 +324,8 @@ TEST_F(AviFileReaderTest, TruncatedAndCorruptFilesEndCleanly) {
             EXPECT_EQ(size_t(r.MoviStart()), movi + 4);
             EXPECT_TRUE(matches(fromMovi));
             size_t wholeChunks = 0;
-            while (wholeChunks < fromMovi.size() && fromMovi[wholeChunks].first + 8 + fromMovi[wholeChunks].second <= cut)
+            while (wholeChunks < fromMovi.size() &&
+                   fromMovi[wholeChunks].first + 8 + fromMovi[wholeChunks].second <= cut)
                 ++wholeChunks;
             // A partial index (the file cut inside idx1) leads the reading as far as its entries go.
             if (r.Index().empty())
