@@ -241,9 +241,14 @@ void CCgiCommand::LogIn(const QString& userId, const QString& password, int encr
     SendCgi(FormatCgi("/Account.cgi?id=%s&pw=%s&encrypt=%d", {Text(userId), Text(password), Num(encrypt)}));
 }
 
-void CCgiCommand::LogOut() { SendCgi(FormatCgi("/Account.cgi?logout=%s", {Text(SignInCode())})); }
+// The code goes whole, however long the camera made it.
+void CCgiCommand::LogOut() {
+    SendCgi(FormatCgi("/Account.cgi?logout=%s", {Text(SignInCode())}, Room(254)));
+}
 
-void CCgiCommand::SendOtpCode() { SendCgi(FormatCgi("/Basic.cgi?root.sign.otpcode=%s", {Text(SignInCode())})); }
+void CCgiCommand::SendOtpCode() {
+    SendCgi(FormatCgi("/Basic.cgi?root.sign.otpcode=%s", {Text(SignInCode())}, Room(254)));
+}
 
 void CCgiCommand::SendList(const char* group) {
     SendCgi(FormatCgi("/Basic.cgi?root.action.list=%s", {Raw(QString::fromLatin1(group))}));

@@ -107,9 +107,10 @@ public:
     void GetAccLogList();
     void GetPtzList();
 
-    // Setters: each queues one "/Basic.cgi" request that carries the sign-in code. Switch arguments
-    // index a table of texts; an index outside the table sends the key with an empty value. A request
-    // that would not fit its buffer is not sent.
+    // Setters: each queues one "/Basic.cgi" request that carries the sign-in code, always whole (each
+    // request has room for the code beyond its own buffer). Switch arguments index a table of texts; an
+    // index outside the table sends the key with an empty value. A request whose values would not fit
+    // is not sent: the setters that carry text then return false (true when the request was queued).
     void SetVideoMirrorMode(int16_t mode);
     void SetCameraFlicker(int16_t flicker);
     void SetCameraSenseUp(int16_t value);
@@ -138,10 +139,10 @@ public:
     void SetMotionSensitivity(int16_t value);
     void SetMotionAlarmOnScreen(int on);
     void SetPrivacySize(int16_t left, int16_t top, int16_t right, int16_t bottom);
-    void SetPrivacyColor(const QString& color);
+    bool SetPrivacyColor(const QString& color);
     void SetOsdTitle(int16_t on);
     void SetOsdTitlePos(int16_t position);
-    void SetOsdTitleText(const QString& text);
+    bool SetOsdTitleText(const QString& text);
     void SetOsdDateTime(int16_t on);
     void SetOsdDateTimePos(int16_t position);
     void SetAudioEnable(int16_t on);
@@ -155,9 +156,9 @@ public:
     void StartAlarmTest();
     void StopAlarmTest();
     void SetInfoLanguage(int language);
-    void SetSntpServer(const QString& server);
+    bool SetSntpServer(const QString& server);
     void SetGetTimeMode(int16_t mode);
-    void SetCurTime(const QString& time);
+    bool SetCurTime(const QString& time);
     void SetDateFormat(int16_t format);
     void SetTimeFormat(int16_t format);
     void SetTimeZone(int16_t hours);
@@ -173,9 +174,9 @@ public:
     void SetVideoStreamType(int mainSize, int jpegSize, int secondSize);
     void SetVideoTcpUdp(int16_t stream1, int16_t stream2);
     // Passwords arrive Base64-encoded twice; ids as typed.
-    void SetAdminAccount(const QString& id, const QString& password);
-    void SetOperatorAccount(const QString& id, const QString& password);
-    void SetViewerAccount(const QString& id, const QString& password);
+    bool SetAdminAccount(const QString& id, const QString& password);
+    bool SetOperatorAccount(const QString& id, const QString& password);
+    bool SetViewerAccount(const QString& id, const QString& password);
     void SetScheduleRecord(int16_t on);
     void SetScheduleType(int type);
     void SetScheduleMax(int value);
@@ -189,24 +190,24 @@ public:
     void SetHttpPort(uint16_t port);
 
     // Combined setters, PTZ and delete commands.
-    void SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue, const QString& wed,
+    bool SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue, const QString& wed,
                            const QString& thr, const QString& fri, const QString& sat);
     // True when the request was queued.
     bool SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
                            const QString& dns2, const QString& ipAddress, uint8_t logout);
-    void SetUpnp(int16_t on, const QString& id, const QString& name);
-    void SetDdns(int16_t on, const QString& host, const QString& id, const QString& password);
+    bool SetUpnp(int16_t on, const QString& id, const QString& name);
+    bool SetDdns(int16_t on, const QString& host, const QString& id, const QString& password);
     // A second-stream type beyond its table becomes 0, in the request and in `video`.
     void SetVideoInfo(VideoInfo& video);
-    void SetOsdInfo(const OsdInfo& osd);
+    bool SetOsdInfo(const OsdInfo& osd);
     void SetCameraExposure(const CameraInfo& camera);
     void SetCameraImage(const CameraInfo& camera, const VideoInfo& video);
     void SetCameraFunction(const CameraInfo& camera);
     // 1 when a request was queued, 0 otherwise (unknown command, not connected, refused).
     int SendPtzCommand(int command, int value);
     // Names that could reach outside the recording folder are refused.
-    void DeleteEventFile(const QString& name);
-    void DeleteContinueFile(const QString& name);
+    bool DeleteEventFile(const QString& name);
+    bool DeleteContinueFile(const QString& name);
 
     // The camera as connected: the host whole, as given to Connect, in 8-bit form, and the port.
     const std::string& CameraHost() const { return host_; }
@@ -297,8 +298,10 @@ private:
     // "/Basic.cgi?<sign part><key>=<text of table[index]>" (empty text outside the table).
     void SendSwitch(const char* key, std::initializer_list<const char*> table, int index);
     void SendNumber(const char* key, long long value);
-    void SendText(const char* key, const QString& value);
-    void SendDelete(const char* key, const QString& name);
+    bool SendText(const char* key, const QString& value, int buffer);
+    bool SendDelete(const char* key, const QString& name);
+    // The length a request may reach: `buffer` for its fixed text and values, plus the sign part.
+    int Room(int buffer) const;
 
     platform::HWND ownerHandle_ = 0;
     int postCopies_ = 0;

@@ -5,10 +5,17 @@
 
 namespace {
 
-// Request buffers, terminator excluded.
+// Request buffers, terminator excluded. Each request has room for its buffer plus the sign-in code,
+// which is always sent whole (Room below).
 constexpr int kShort = 254;
 constexpr int kMedium = 354;
 constexpr int kVideo = 1023;
+// The DDNS request holds the host and id as typed (63 and 15 characters) and a password of up to 254
+// (the camera's own, sent again when no new one is typed) besides its fixed text.
+constexpr int kDdns = 511;
+// An account request holds a 15-character id and a 40-character password encoded twice in Base64
+// (up to 216 characters for a password of three-byte characters).
+constexpr int kAccount = kMedium;
 
 using Table = std::initializer_list<const char*>;
 const Table kOnOff = {"off", "on"};
@@ -46,15 +53,22 @@ QString ScheduleType(int type) { return QString::fromLatin1(type == 0 ? "continu
 
 void CCgiCommand::SendSwitch(const char* key, Table table, int index) {
     SendCgi(FormatCgi("/Basic.cgi?%s%s=%s",
-                      {Raw(SignPart()), Raw(QString::fromLatin1(key)), Raw(Pick(table, index))}, kShort));
+                      {Raw(SignPart()), Raw(QString::fromLatin1(key)), Raw(Pick(table, index))},
+                      Room(kShort)));
 }
 
 void CCgiCommand::SendNumber(const char* key, long long value) {
-    SendCgi(FormatCgi("/Basic.cgi?%s%s=%d", {Raw(SignPart()), Raw(QString::fromLatin1(key)), Num(value)}, kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%s%s=%d", {Raw(SignPart()), Raw(QString::fromLatin1(key)), Num(value)},
+                      Room(kShort)));
 }
 
-void CCgiCommand::SendText(const char* key, const QString& value) {
-    SendCgi(FormatCgi("/Basic.cgi?%s%s=%s", {Raw(SignPart()), Raw(QString::fromLatin1(key)), Text(value)}, kShort));
+bool CCgiCommand::SendText(const char* key, const QString& value, int buffer) {
+    return SendCgi(FormatCgi("/Basic.cgi?%s%s=%s",
+                             {Raw(SignPart()), Raw(QString::fromLatin1(key)), Text(value)}, Room(buffer)));
+}
+
+int CCgiCommand::Room(int buffer) const {
+    return buffer + static_cast<int>(SignPart().size());
 }
 
 // ---- single-key setters ----
@@ -84,22 +98,29 @@ void CCgiCommand::SetCameraCdsValue(int16_t v) { SendNumber("root.camera.cdsval"
 void CCgiCommand::SetCameraYRangeMode(int16_t on) { SendSwitch("root.camera.yrangemode", kOnOff, on); }
 
 void CCgiCommand::SetMotionBlocks(int c1, int r1, int c2, int r2) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.motion.blocks=%d%d%d%d", {Raw(SignPart()), Num(c1), Num(r1), Num(c2), Num(r2)},
-                      kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.motion.blocks=%d%d%d%d",
+                      {Raw(SignPart()), Num(c1), Num(r1), Num(c2), Num(r2)}, Room(kShort)));
 }
-void CCgiCommand::ClearMotionBlocks() { SendCgi(FormatCgi("/Basic.cgi?%sroot.motion.blocks=aaaa", {Raw(SignPart())}, kShort)); }
+void CCgiCommand::ClearMotionBlocks() {
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.motion.blocks=aaaa", {Raw(SignPart())}, Room(kShort)));
+}
 void CCgiCommand::SetMotionSensitivity(int16_t v) { SendNumber("root.motion.sensitivity", v); }
 void CCgiCommand::SetMotionAlarmOnScreen(int on) { SendSwitch("root.motion.alarmonscreen", kOnOff, on); }
 
 void CCgiCommand::SetPrivacySize(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     SendCgi(FormatCgi("/Basic.cgi?%sroot.privacy.size=%d+%d+%d+%d",
-                      {Raw(SignPart()), Num(left), Num(top), Num(right), Num(bottom)}, kShort));
+                      {Raw(SignPart()), Num(left), Num(top), Num(right), Num(bottom)}, Room(kShort)));
 }
-void CCgiCommand::SetPrivacyColor(const QString& color) { SendText("root.privacy.color", color); }
+bool CCgiCommand::SetPrivacyColor(const QString& color) {
+    return SendText("root.privacy.color", color, kShort);
+}
 
 void CCgiCommand::SetOsdTitle(int16_t on) { SendSwitch("root.osd.title", kOnOff, on); }
 void CCgiCommand::SetOsdTitlePos(int16_t position) { SendSwitch("root.osd.titlepos", kPosition, position); }
-void CCgiCommand::SetOsdTitleText(const QString& text) { SendText("root.osd.titletext", text); }
+// The title field keeps a title of up to 254 characters that the camera reports.
+bool CCgiCommand::SetOsdTitleText(const QString& text) {
+    return SendText("root.osd.titletext", text, kMedium);
+}
 void CCgiCommand::SetOsdDateTime(int16_t on) { SendSwitch("root.osd.datetime", kOnOff, on); }
 void CCgiCommand::SetOsdDateTimePos(int16_t position) { SendSwitch("root.osd.datetimepos", kPosition, position); }
 
@@ -107,14 +128,16 @@ void CCgiCommand::SetAudioEnable(int16_t on) { SendSwitch("root.audio.enable", k
 void CCgiCommand::SetAudioPort(int port) { SendNumber("root.audio.port", port); }
 void CCgiCommand::SetAudioInOutEnable(int input, int output) {
     SendCgi(FormatCgi("/Basic.cgi?%sroot.audio.inputenable=%s&root.audio.outputenable=%s",
-                      {Raw(SignPart()), Raw(OnOff(input)), Raw(OnOff(output))}, kShort));
+                      {Raw(SignPart()), Raw(OnOff(input)), Raw(OnOff(output))}, Room(kShort)));
 }
 
 void CCgiCommand::SetAlarmInputEnable(int on) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.alarmio.inputenable=%s", {Raw(SignPart()), Raw(OnOff(on))}, kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.alarmio.inputenable=%s", {Raw(SignPart()), Raw(OnOff(on))},
+                      Room(kShort)));
 }
 void CCgiCommand::SetAlarmOutputEnable(int on) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.alarmio.outputenable=%s", {Raw(SignPart()), Raw(OnOff(on))}, kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.alarmio.outputenable=%s", {Raw(SignPart()), Raw(OnOff(on))},
+                      Room(kShort)));
 }
 void CCgiCommand::SetAlarmInputMode(int mode) { SendNumber("root.alarmio.inputmode", mode); }
 void CCgiCommand::SetAlarmOutputMode(int mode) { SendNumber("root.alarmio.outputmode", mode); }
@@ -124,9 +147,14 @@ void CCgiCommand::StopAlarmTest() { SendNumber("root.alarmio.teststop", 1); }
 
 void CCgiCommand::SetInfoLanguage(int language) { SendNumber("root.info.language", language); }
 
-void CCgiCommand::SetSntpServer(const QString& server) { SendText("root.systemtime.sntpserver", server); }
+// A host name of up to 253 characters.
+bool CCgiCommand::SetSntpServer(const QString& server) {
+    return SendText("root.systemtime.sntpserver", server, kMedium);
+}
 void CCgiCommand::SetGetTimeMode(int16_t mode) { SendSwitch("root.systemtime.gettimemode", kTimeMode, mode); }
-void CCgiCommand::SetCurTime(const QString& time) { SendText("root.systemtime.curtime", time); }
+bool CCgiCommand::SetCurTime(const QString& time) {
+    return SendText("root.systemtime.curtime", time, kShort);
+}
 void CCgiCommand::SetDateFormat(int16_t format) { SendSwitch("root.systemtime.datefmt", kDateFormat, format); }
 void CCgiCommand::SetTimeFormat(int16_t format) { SendSwitch("root.systemtime.timefmt", kTimeFormat, format); }
 void CCgiCommand::SetTimeZone(int16_t hours) { SendNumber("root.systemtime.timezone", hours); }
@@ -134,7 +162,8 @@ void CCgiCommand::SetTimeZone(int16_t hours) { SendNumber("root.systemtime.timez
 void CCgiCommand::SetVideoSecondStreamType(int type) {
     QString text = Pick(SecondStreamTable(), type);
     if (text.isEmpty()) return;
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.video.secondstreamtype=%s", {Raw(SignPart()), Raw(text)}, kShort));
+    SendCgi(
+        FormatCgi("/Basic.cgi?%sroot.video.secondstreamtype=%s", {Raw(SignPart()), Raw(text)}, Room(kShort)));
 }
 void CCgiCommand::SetVideoJpegQuality(int v) { SendNumber("root.video.jpegquality2", v); }
 void CCgiCommand::SetVideoJpegBitrateMode(int mode) { SendSwitch("root.video.jpegbitratemode2", kBitrateMode, mode); }
@@ -148,54 +177,63 @@ void CCgiCommand::SetVideoH264BitrateMode(int mode, int second) {
 }
 void CCgiCommand::SetVideoH264Bps(int v, int second) { SendNumber(second ? "root.video.h264bps2" : "root.video.h264bps1", v); }
 void CCgiCommand::SetVideoFps(int main, int jpeg, int second) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.video.fps=%d+%d+%d", {Raw(SignPart()), Num(main), Num(jpeg), Num(second)}, kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.video.fps=%d+%d+%d",
+                      {Raw(SignPart()), Num(main), Num(jpeg), Num(second)}, Room(kShort)));
 }
 void CCgiCommand::SetVideoStreamType(int mainSize, int jpegSize, int secondSize) {
     SendCgi(FormatCgi("/Basic.cgi?%sroot.video.streamtype=t_%s+%s+%s",
                       {Raw(SignPart()), Raw(Pick(kMainSize, mainSize)), Raw(Pick(kJpegSize, jpegSize)),
                        Raw(Pick(kSecondSize, secondSize))},
-                      kShort));
+                      Room(kShort)));
 }
 void CCgiCommand::SetVideoTcpUdp(int16_t stream1, int16_t stream2) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.video.seltcpudp=%d+%d", {Raw(SignPart()), Num(stream1), Num(stream2)}, kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.video.seltcpudp=%d+%d",
+                      {Raw(SignPart()), Num(stream1), Num(stream2)}, Room(kShort)));
 }
 
-void CCgiCommand::SetAdminAccount(const QString& id, const QString& password) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.account.adid=%s&root.account.adpw=%s", {Raw(SignPart()), Text(id), Text(password)},
-                      kShort));
+bool CCgiCommand::SetAdminAccount(const QString& id, const QString& password) {
+    return SendCgi(FormatCgi("/Basic.cgi?%sroot.account.adid=%s&root.account.adpw=%s",
+                             {Raw(SignPart()), Text(id), Text(password)}, Room(kAccount)));
 }
-void CCgiCommand::SetOperatorAccount(const QString& id, const QString& password) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.account.opid=%s&root.account.oppw=%s", {Raw(SignPart()), Text(id), Text(password)},
-                      kShort));
+bool CCgiCommand::SetOperatorAccount(const QString& id, const QString& password) {
+    return SendCgi(FormatCgi("/Basic.cgi?%sroot.account.opid=%s&root.account.oppw=%s",
+                             {Raw(SignPart()), Text(id), Text(password)}, Room(kAccount)));
 }
-void CCgiCommand::SetViewerAccount(const QString& id, const QString& password) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.account.viid=%s&root.account.vipw=%s", {Raw(SignPart()), Text(id), Text(password)},
-                      kShort));
+bool CCgiCommand::SetViewerAccount(const QString& id, const QString& password) {
+    return SendCgi(FormatCgi("/Basic.cgi?%sroot.account.viid=%s&root.account.vipw=%s",
+                             {Raw(SignPart()), Text(id), Text(password)}, Room(kAccount)));
 }
 
 void CCgiCommand::SetScheduleRecord(int16_t on) { SendSwitch("root.schedule.record", kOnOff, on); }
 void CCgiCommand::SetScheduleType(int type) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.schedule.type=%s", {Raw(SignPart()), Raw(ScheduleType(type))}, kShort));
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.schedule.type=%s", {Raw(SignPart()), Raw(ScheduleType(type))},
+                      Room(kShort)));
 }
 void CCgiCommand::SetScheduleMax(int v) { SendNumber("root.schedule.max", v); }
 void CCgiCommand::SetScheduleOverwriteMode(int mode) { SendNumber("root.schedule.overwritemode", mode); }
 void CCgiCommand::SetScheduleH264Sub(int v) { SendNumber("root.schedule.h264sub", v); }
 void CCgiCommand::SetSchedulePlayMode(int) { SendNumber("root.schedule.playmode", g_PlayMode); }
-void CCgiCommand::FormatSdCard() { SendCgi(FormatCgi("/Basic.cgi?%sroot.cmd.sdcard=format", {Raw(SignPart())}, kShort)); }
-void CCgiCommand::FactoryDefault() { SendCgi(FormatCgi("/Basic.cgi?%sroot.cmd.factory=default", {Raw(SignPart())}, kShort)); }
+void CCgiCommand::FormatSdCard() {
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.cmd.sdcard=format", {Raw(SignPart())}, Room(kShort)));
+}
+void CCgiCommand::FactoryDefault() {
+    SendCgi(FormatCgi("/Basic.cgi?%sroot.cmd.factory=default", {Raw(SignPart())}, Room(kShort)));
+}
 void CCgiCommand::SetRtspPort(uint16_t port) { SendNumber("root.network.rtspport", port); }
 void CCgiCommand::SetServerPort(uint16_t port) { SendNumber("root.network.serverport", port); }
 void CCgiCommand::SetHttpPort(uint16_t port) { SendNumber("root.network.httpport", port); }
 
 // ---- combined setters ----
 
-void CCgiCommand::SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue, const QString& wed,
-                                    const QString& thr, const QString& fri, const QString& sat) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.schedule.sunevent=%s&root.schedule.monevent=%s&root.schedule.tueevent=%s"
-                      "&root.schedule.wedevent=%s&root.schedule.threvent=%s&root.schedule.frievent=%s"
-                      "&root.schedule.satevent=%s",
-                      {Raw(SignPart()), Text(sun), Text(mon), Text(tue), Text(wed), Text(thr), Text(fri), Text(sat)},
-                      kMedium));
+bool CCgiCommand::SetScheduleEvents(const QString& sun, const QString& mon, const QString& tue,
+                                    const QString& wed, const QString& thr, const QString& fri,
+                                    const QString& sat) {
+    return SendCgi(FormatCgi(
+        "/Basic.cgi?%sroot.schedule.sunevent=%s&root.schedule.monevent=%s&root.schedule.tueevent=%s"
+        "&root.schedule.wedevent=%s&root.schedule.threvent=%s&root.schedule.frievent=%s"
+        "&root.schedule.satevent=%s",
+        {Raw(SignPart()), Text(sun), Text(mon), Text(tue), Text(wed), Text(thr), Text(fri), Text(sat)},
+        Room(kMedium)));
 }
 
 bool CCgiCommand::SetNetworkAddress(int16_t dhcp, const QString& netmask, const QString& gateway, const QString& dns1,
@@ -211,15 +249,17 @@ bool CCgiCommand::SetNetworkAddress(int16_t dhcp, const QString& netmask, const 
                              room));
 }
 
-void CCgiCommand::SetUpnp(int16_t on, const QString& id, const QString& name) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.network.upnp=%s&root.network.upnpid=%s&root.network.upnpname=%s",
-                      {Raw(SignPart()), Raw(Pick(kOnOff, on)), Text(id), Text(name)}, kShort));
+bool CCgiCommand::SetUpnp(int16_t on, const QString& id, const QString& name) {
+    return SendCgi(
+        FormatCgi("/Basic.cgi?%sroot.network.upnp=%s&root.network.upnpid=%s&root.network.upnpname=%s",
+                  {Raw(SignPart()), Raw(Pick(kOnOff, on)), Text(id), Text(name)}, Room(kShort)));
 }
 
-void CCgiCommand::SetDdns(int16_t on, const QString& host, const QString& id, const QString& password) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.network.ddns=%s&root.network.ddnshost=%s&root.network.ddnsid=%s"
-                      "&root.network.ddnspw=%s",
-                      {Raw(SignPart()), Raw(Pick(kOnOff, on)), Text(host), Text(id), Text(password)}, kShort));
+bool CCgiCommand::SetDdns(int16_t on, const QString& host, const QString& id, const QString& password) {
+    return SendCgi(FormatCgi(
+        "/Basic.cgi?%sroot.network.ddns=%s&root.network.ddnshost=%s&root.network.ddnsid=%s"
+        "&root.network.ddnspw=%s",
+        {Raw(SignPart()), Raw(Pick(kOnOff, on)), Text(host), Text(id), Text(password)}, Room(kDdns)));
 }
 
 void CCgiCommand::SetVideoInfo(VideoInfo& v) {
@@ -227,52 +267,73 @@ void CCgiCommand::SetVideoInfo(VideoInfo& v) {
     if (v.secondStreamType < 0 || v.secondStreamType >= static_cast<int32_t>(second.size())) v.secondStreamType = 0;
     SendCgi(FormatCgi(
         "/Basic.cgi?root.sign.otpcode=%s&root.video.seltcpudp=%d+%d&root.video.secondstreamtype=%s"
-        "&root.video.streamtype=t_%s+%s+%s&root.video.fps=%d+%d+%d&root.video.h264gop1=%d&root.video.h264gop2=%d"
+        "&root.video.streamtype=t_%s+%s+%s&root.video.fps=%d+%d+%d&root.video.h264gop1=%d&root.video."
+        "h264gop2=%d"
         "&root.video.h264quality1=%d&root.video.jpegquality2=%d&root.video.h264quality2=%d"
         "&root.video.h264bitratemode1=%s&root.video.jpegbitratemode2=%s&root.video.h264bitratemode2=%s"
         "&root.video.h264bps1=%d&root.video.jpegbps2=%d&root.video.h264bps2=%d",
-        {Text(SignInCode()), Num(v.transport1), Num(v.transport2), Raw(Pick(second, v.secondStreamType)),
-         Raw(Pick(kMainSize, v.mainResolution)), Raw(Pick(kJpegSize, v.jpegResolution)),
-         Raw(Pick(kSecondSize, v.secondResolution)), Num(v.mainFps), Num(v.jpegFps), Num(v.secondFps), Num(v.mainGop),
-         Num(v.secondGop), Num(v.mainQuality), Num(v.jpegQuality), Num(v.secondQuality),
-         Raw(Pick(kBitrateMode, v.mainBitrateMode)), Raw(Pick(kBitrateMode, v.jpegBitrateMode)),
-         Raw(Pick(kBitrateMode, v.secondBitrateMode)), Num(v.mainBps), Num(v.jpegBps), Num(v.secondBps)},
-        kVideo));
+        {Text(SignInCode()),
+         Num(v.transport1),
+         Num(v.transport2),
+         Raw(Pick(second, v.secondStreamType)),
+         Raw(Pick(kMainSize, v.mainResolution)),
+         Raw(Pick(kJpegSize, v.jpegResolution)),
+         Raw(Pick(kSecondSize, v.secondResolution)),
+         Num(v.mainFps),
+         Num(v.jpegFps),
+         Num(v.secondFps),
+         Num(v.mainGop),
+         Num(v.secondGop),
+         Num(v.mainQuality),
+         Num(v.jpegQuality),
+         Num(v.secondQuality),
+         Raw(Pick(kBitrateMode, v.mainBitrateMode)),
+         Raw(Pick(kBitrateMode, v.jpegBitrateMode)),
+         Raw(Pick(kBitrateMode, v.secondBitrateMode)),
+         Num(v.mainBps),
+         Num(v.jpegBps),
+         Num(v.secondBps)},
+        Room(kVideo)));
 }
 
-void CCgiCommand::SetOsdInfo(const OsdInfo& o) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.osd.titletext=%s&root.osd.title=%s&root.osd.datetime=%s&root.osd.titlepos=%s"
-                      "&root.osd.dtpos=%s",
-                      {Raw(SignPart()), Text(o.titleText.Str()), Raw(Pick(kOnOff, o.title)), Raw(Pick(kOnOff, o.dateTime)),
-                       Raw(Pick(kPosition, o.titlePos)), Raw(Pick(kPosition, o.dateTimePos))},
-                      kShort));
+// Room for a title of up to 254 characters, as the title setter.
+bool CCgiCommand::SetOsdInfo(const OsdInfo& o) {
+    return SendCgi(FormatCgi(
+        "/Basic.cgi?%sroot.osd.titletext=%s&root.osd.title=%s&root.osd.datetime=%s&root.osd.titlepos=%s"
+        "&root.osd.dtpos=%s",
+        {Raw(SignPart()), Text(o.titleText.Str()), Raw(Pick(kOnOff, o.title)), Raw(Pick(kOnOff, o.dateTime)),
+         Raw(Pick(kPosition, o.titlePos)), Raw(Pick(kPosition, o.dateTimePos))},
+        Room(kMedium)));
 }
 
 void CCgiCommand::SetCameraExposure(const CameraInfo& c) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.camera.awb=%s&root.camera.wbr=%d&root.camera.wbg=%d&root.camera.wbb=%d"
-                      "&root.camera.exposuremode=%s&root.camera.shutterspd=%d&root.camera.senseup=%d"
-                      "&root.camera.colorgain=%d&root.camera.cdsmode=%s&root.camera.cdsval=%d",
-                      {Raw(SignPart()), Raw(Pick(kOnOff, c.awb)), Num(c.wbr), Num(c.wbg), Num(c.wbb),
-                       Raw(Pick(kExposure, c.exposureMode)), Num(c.shutterSpd), Num(c.senseUp), Num(c.colorGain),
-                       Raw(Pick(kDayNight, c.cdsMode)), Num(c.cdsVal)},
-                      kMedium));
+    SendCgi(
+        FormatCgi("/Basic.cgi?%sroot.camera.awb=%s&root.camera.wbr=%d&root.camera.wbg=%d&root.camera.wbb=%d"
+                  "&root.camera.exposuremode=%s&root.camera.shutterspd=%d&root.camera.senseup=%d"
+                  "&root.camera.colorgain=%d&root.camera.cdsmode=%s&root.camera.cdsval=%d",
+                  {Raw(SignPart()), Raw(Pick(kOnOff, c.awb)), Num(c.wbr), Num(c.wbg), Num(c.wbb),
+                   Raw(Pick(kExposure, c.exposureMode)), Num(c.shutterSpd), Num(c.senseUp), Num(c.colorGain),
+                   Raw(Pick(kDayNight, c.cdsMode)), Num(c.cdsVal)},
+                  Room(kMedium)));
 }
 
 void CCgiCommand::SetCameraImage(const CameraInfo& c, const VideoInfo& v) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.camera.edgegain=%d&root.camera.contrast=%d&root.camera.brightness=%d"
-                      "&root.video.mirrormode=%s&root.camera.flicker=%s",
-                      {Raw(SignPart()), Num(c.edgeGain), Num(c.contrast), Num(c.brightness),
-                       Raw(Pick(kMirror, v.mirrorMode)), Raw(Pick(kFlicker, c.flicker))},
-                      kShort));
+    SendCgi(
+        FormatCgi("/Basic.cgi?%sroot.camera.edgegain=%d&root.camera.contrast=%d&root.camera.brightness=%d"
+                  "&root.video.mirrormode=%s&root.camera.flicker=%s",
+                  {Raw(SignPart()), Num(c.edgeGain), Num(c.contrast), Num(c.brightness),
+                   Raw(Pick(kMirror, v.mirrorMode)), Raw(Pick(kFlicker, c.flicker))},
+                  Room(kShort)));
 }
 
 void CCgiCommand::SetCameraFunction(const CameraInfo& c) {
-    SendCgi(FormatCgi("/Basic.cgi?%sroot.camera.doormode=%s&root.camera.blc=%s&root.camera.yrangemode=%s"
-                      "&root.camera.colcorrection=%s&root.camera.rgbgamma=%s&root.camera.ygamma=%s",
-                      {Raw(SignPart()), Raw(Pick(kDoor, c.doorMode)), Raw(Pick(kOnOff, c.blc)),
-                       Raw(Pick(kOnOff, c.yRangeMode)), Raw(Pick(kOnOff, c.colCorrection)),
-                       Raw(Pick(kOnOff, c.rgbGamma)), Raw(Pick(kOnOff, c.yGamma))},
-                      kMedium));
+    SendCgi(
+        FormatCgi("/Basic.cgi?%sroot.camera.doormode=%s&root.camera.blc=%s&root.camera.yrangemode=%s"
+                  "&root.camera.colcorrection=%s&root.camera.rgbgamma=%s&root.camera.ygamma=%s",
+                  {Raw(SignPart()), Raw(Pick(kDoor, c.doorMode)), Raw(Pick(kOnOff, c.blc)),
+                   Raw(Pick(kOnOff, c.yRangeMode)), Raw(Pick(kOnOff, c.colCorrection)),
+                   Raw(Pick(kOnOff, c.rgbGamma)), Raw(Pick(kOnOff, c.yGamma))},
+                  Room(kMedium)));
 }
 
 // ---- PTZ and delete ----
@@ -290,14 +351,19 @@ int CCgiCommand::SendPtzCommand(int command, int value) {
         default: return 0;
     }
     QString sign = signInCode_.empty() ? QString() : SignPart();
-    return SendCgi(FormatCgi("/Basic.cgi?%s%s", {Raw(sign), Raw(action)}, kMedium)) ? 1 : 0;
+    return SendCgi(FormatCgi("/Basic.cgi?%s%s", {Raw(sign), Raw(action)}, Room(kMedium))) ? 1 : 0;
 }
 
-void CCgiCommand::SendDelete(const char* key, const QString& name) {
-    if (!IsPlainRecordingName(name)) return;
+bool CCgiCommand::SendDelete(const char* key, const QString& name) {
+    if (!IsPlainRecordingName(name)) return false;
     QString sign = signInCode_.empty() ? QString() : SignPart();
-    SendCgi(FormatCgi("/Basic.cgi?%s%s=%s", {Raw(sign), Raw(QString::fromLatin1(key)), Text(name)}, kMedium));
+    return SendCgi(FormatCgi("/Basic.cgi?%s%s=%s", {Raw(sign), Raw(QString::fromLatin1(key)), Text(name)},
+                             Room(kMedium)));
 }
 
-void CCgiCommand::DeleteEventFile(const QString& name) { SendDelete("root.cmd.delfile", name); }
-void CCgiCommand::DeleteContinueFile(const QString& name) { SendDelete("root.cmd.delfile_continue", name); }
+bool CCgiCommand::DeleteEventFile(const QString& name) {
+    return SendDelete("root.cmd.delfile", name);
+}
+bool CCgiCommand::DeleteContinueFile(const QString& name) {
+    return SendDelete("root.cmd.delfile_continue", name);
+}

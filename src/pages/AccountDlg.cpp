@@ -2,6 +2,7 @@
 
 #include "cgi/Base64.h"
 #include "cgi/CgiCommand.h"
+#include "pages/RequestNotSent.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
@@ -85,12 +86,20 @@ void CAccountDlg::OnApply() {
     CBase64 base64;
     base64.Encode(password, &once);
     base64.Encode(once, &encoded);
+    bool sent = false;
     switch (level_) {
-        case 0: command_->SetAdminAccount(id, encoded); break;
-        case 1: command_->SetOperatorAccount(id, encoded); break;
-        case 2: command_->SetViewerAccount(id, encoded); break;
+        case 0:
+            sent = command_->SetAdminAccount(id, encoded);
+            break;
+        case 1:
+            sent = command_->SetOperatorAccount(id, encoded);
+            break;
+        case 2:
+            sent = command_->SetViewerAccount(id, encoded);
+            break;
         default: break;
     }
+    if (!sent) ShowRequestNotSent(command_, this);
 }
 
 intptr_t CAccountDlg::OnMessage(Message& msg) {

@@ -7,6 +7,7 @@
 #include "cgi/CgiCommand.h"
 #include "common/LocalTime.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
 #include "platform/Tick.h"
 #include "platform/ui/DateTimePicker.h"
 #include "ui/LangString.h"
@@ -304,8 +305,13 @@ void CDateTimeDlg::Apply() {
     }
     command_->SetGetTimeMode(static_cast<int16_t>(mode_));
     if (mode_ == 0) {
-        working_.sntpServer.Set(sntp_->text().trimmed().left(253));
-        command_->SetSntpServer(working_.sntpServer.Str());
+        const QString server = sntp_->text().trimmed().left(253);
+        if (!command_->SetSntpServer(server)) {
+            // Not sent: no reload, so the typed name stays in the field.
+            ShowRequestNotSent(command_, this);
+            return;
+        }
+        working_.sntpServer.Set(server);
         zone = PcUtcOffsetHours(now);
     } else if (mode_ == 1) {
         zone = PcUtcOffsetHours(now);

@@ -5,6 +5,7 @@
 
 #include "cgi/CgiCommand.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -416,7 +417,7 @@ void CNetworkDlg::ApplyAddresses() {
         }
         // Logging out only makes sense once the camera has the new address on its way.
         if (!send(1)) {
-            CancelSection(kAddresses);
+            ShowRequestNotSent(command_, this);
             return;
         }
         command_->LogOut();
@@ -425,7 +426,7 @@ void CNetworkDlg::ApplyAddresses() {
     }
     const bool switchesDhcpOn = dhcp == 1 && reported_.dhcp == 0;
     if (!send(0)) {
-        CancelSection(kAddresses);
+        ShowRequestNotSent(command_, this);
         return;
     }
     Text255* fields[5] = {&reported_.ipAddress, &reported_.netmask, &reported_.gateway, &reported_.dns1,
@@ -495,11 +496,14 @@ void CNetworkDlg::ApplyPorts() {
 
 void CNetworkDlg::ApplyUpnp() {
     const int on = upnp_->checkState ? 1 : 0;
+    if (!command_->SetUpnp(static_cast<int16_t>(on), upnpId_->text(), upnpName_->text())) {
+        ShowRequestNotSent(command_, this);
+        return;
+    }
     reported_.upnp = on;
     reported_.upnpId.Set(upnpId_->text());
     reported_.upnpName.Set(upnpName_->text());
     UpdateDesired(reported_);
-    command_->SetUpnp(static_cast<int16_t>(on), upnpId_->text(), upnpName_->text());
     StartVerify(kUpnp);
     RunVerifyWait();
 }
@@ -509,12 +513,16 @@ void CNetworkDlg::ApplyDdns() {
     const QString host = ddnsHost_->text(), id = ddnsId_->text();
     // The field is emptied once its password is sent; left empty it sends the camera's own again.
     const QString pw = ddnsPw_->text().isEmpty() ? reported_.ddnsPw.Str() : ddnsPw_->text();
+    if (!command_->SetDdns(static_cast<int16_t>(on), host, id, pw)) {
+        // Nothing was sent: the fields keep what was typed, the password included.
+        ShowRequestNotSent(command_, this);
+        return;
+    }
     reported_.ddns = on;
     reported_.ddnsHost.Set(host);
     reported_.ddnsId.Set(id);
     reported_.ddnsPw.Set(pw);
     UpdateDesired(reported_);
-    command_->SetDdns(static_cast<int16_t>(on), host, id, pw);
     ddnsPw_->clear();
     StartVerify(kDdns);
     RunVerifyWait();

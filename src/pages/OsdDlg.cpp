@@ -4,6 +4,8 @@
 
 #include "cgi/CgiCommand.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
+#include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRComboBox.h"
 #include "ui/NREdit.h"
@@ -89,8 +91,11 @@ void COsdDlg::OnChildCommand(int id, int code) {
     if (!command_) return;
     // The copy follows what is sent, so that "Default" compares with what the camera now holds.
     if (id == kApplyId && code == BN_CLICKED) {
+        if (!command_->SetOsdTitleText(titleText_->text())) {
+            ShowRequestNotSent(command_, this);
+            return;
+        }
         osd_.titleText.Set(titleText_->text());
-        command_->SetOsdTitleText(titleText_->text());
     } else if (id == kDefaultId && code == BN_CLICKED) {
         OnDefault();
     } else if ((id == kTitlePosId || id == kDateTimePosId) && code == CBN_SELCHANGE) {

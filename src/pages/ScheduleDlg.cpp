@@ -1,12 +1,13 @@
 #include "pages/ScheduleDlg.h"
 
-#include <algorithm>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "common/WindowMessages.h"
+#include "pages/RequestNotSent.h"
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRCheckButton.h"
@@ -209,10 +210,16 @@ void CScheduleDlg::OnApply() {
     grid_->GetSchedule(&week);
     QString masks[7];
     for (int d = 0; d < 7; ++d) masks[d] = RangesToScheduleMask(1, week.count[d], week.days[d]);
-    command_->SetScheduleEvents(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6]);
+    const bool sent =
+        command_->SetScheduleEvents(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6]);
+    week.Free();
+    if (!sent) {
+        // No reload: the grid keeps what was drawn.
+        ShowRequestNotSent(command_, this);
+        return;
+    }
     refresh_->setEnabled(false);
     PostReload();
-    week.Free();
 }
 
 void CScheduleDlg::OnClear() {

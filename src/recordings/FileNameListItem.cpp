@@ -1,5 +1,6 @@
 #include "recordings/FileNameListItem.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
 #include <ctime>
@@ -23,7 +24,7 @@ bool FileNameListItem::IsValidName(const QString& name) {
               day = LeadingNumber(date.mid(6, 2));
     const int hour = LeadingNumber(clock.left(2)), minute = LeadingNumber(clock.mid(2, 2)),
               second = LeadingNumber(clock.mid(4, 2));
-    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (year < 1970 || year > 3000 || !QDate::isValid(year, month, day)) return false;
     if (hour > 23 || minute > 59 || second > 59) return false;
     return year != 1970 || month == 12;
 }

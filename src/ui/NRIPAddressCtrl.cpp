@@ -23,7 +23,10 @@ CNRIPAddressCtrl::CNRIPAddressCtrl(QWidget* parent, int id) : Window(parent) {
             bool ok = false;
             int v = t.toInt(&ok);
             if (ok && v > 255) fields[static_cast<size_t>(i)]->setText(QStringLiteral("255"));
-            if (t.size() == 3 && i < 3) SetFieldFocus(i + 1);
+            if (t.size() == 3 && i < 3) {
+                SetFieldFocus(i + 1);
+                movedOnTo_ = i + 1;  // a "." typed next only ends the octet already ended
+            }
             NotifyParent(this, EN_CHANGE);
         });
         fields[static_cast<size_t>(i)] = f;
@@ -31,17 +34,26 @@ CNRIPAddressCtrl::CNRIPAddressCtrl(QWidget* parent, int id) : Window(parent) {
 }
 
 bool CNRIPAddressCtrl::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) movedOnTo_ = -1;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         for (int i = 0; i < 4; ++i) {
             if (watched != fields[static_cast<size_t>(i)]) continue;
             CNREdit* f = fields[static_cast<size_t>(i)];
-            if ((k->key() == Qt::Key_Period || k->text() == QStringLiteral(".")) && i < 3) {
-                if (!f->text().isEmpty()) SetFieldFocus(i + 1);
+            const bool movedHere = movedOnTo_ == i;
+            movedOnTo_ = -1;
+            if (k->key() == Qt::Key_Period || k->text() == QStringLiteral(".")) {
+                // The third digit already moved on: this "." belongs to that octet ("192.168...").
+                if (!movedHere && i < 3 && !f->text().isEmpty()) SetFieldFocus(i + 1);
                 return true;
             }
-            if (k->key() == Qt::Key_Backspace && f->text().isEmpty() && i > 0) {
-                SetFieldFocus(i - 1);
+            if (k->key() == Qt::Key_Backspace && i > 0 && !f->hasSelectedText() && f->cursorPosition() == 0) {
+                // Backspace goes on into the octet before, from its end, as through one text.
+                CNREdit* before = fields[static_cast<size_t>(i - 1)];
+                before->setFocus();
+                before->deselect();
+                before->end(false);
+                before->backspace();
                 return true;
             }
         }

@@ -33,4 +33,6 @@ protected:
 private:
     void Layout();
     int FieldValue(int i) const;
+
+    int movedOnTo_ = -1;  // the field that a third digit has just moved the caret to, until the next key
 };

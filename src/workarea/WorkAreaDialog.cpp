@@ -184,17 +184,24 @@ void WorkAreaDialog::StopKeepAlive() {
 void WorkAreaDialog::Start() {
     if (!initialised_) return;
     // 1. The command object, the sign-in code and the keep-alive.
+    const bool noAddress = cameraHost_.trimmed().isEmpty();
     const bool connected =
-        !cameraHost_.isEmpty() && httpPort_ > 0 && command_->Connect(cameraHost_, static_cast<uint16_t>(httpPort_));
+        !noAddress && httpPort_ > 0 && command_->Connect(cameraHost_, static_cast<uint16_t>(httpPort_));
     if (!connected) {
         // The camera cannot be reached through this address: say so instead of showing empty pages,
-        // once the caller is done (a page script's Open must not wait on the box).
+        // once the caller is done (a page script's Open must not wait on the box). With no address at
+        // all there is nothing to name: the box says that none is set.
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, noAddress] {
                 QString text;
-                LoadLangString(text, kCannotConnectStringId);
-                ShowMessageBox(this, text.replace(QLatin1String("%s"), GetHttpAddress()), MB_ICONEXCLAMATION);
+                if (noAddress) {
+                    LoadLangString(text, kNoAddressStringId);
+                } else {
+                    LoadLangString(text, kCannotConnectStringId);
+                    text.replace(QLatin1String("%s"), GetHttpAddress());
+                }
+                ShowMessageBox(this, text, MB_ICONEXCLAMATION);
             },
             Qt::QueuedConnection);
     }

@@ -45,6 +45,7 @@ public:
     static constexpr int kIdPtz = 1292;
     // "Cannot connect to the camera at %s.": Start without a reachable camera address.
     static constexpr int kCannotConnectStringId = 2339;
+    static constexpr int kNoAddressStringId = 2381;
     static constexpr int kIdSpeaker = 1312;
     static constexpr int kIdMicrophone = 1313;
     static constexpr int kIdVolume = 1314;

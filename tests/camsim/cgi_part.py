@@ -245,6 +245,8 @@ def basic_handler(req):
     with LOCK:
         if pairs[0][1] not in SESSIONS:
             return _unauthorized()
+        # The last signed request as it arrived (unmasked: the tests compare it with what was sent).
+        STATE["request"] = req.target
         if len(pairs) == 1:
             return http_part.Response("OK")
         return http_part.Response(reply_lines(apply_setters(pairs[1:])))

@@ -3,15 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "CgiTestSupport.h"
 #include "cgi/Base64.h"
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
+#include "cgi/CgiRequest.h"
 #include "cgi/Sha1.h"
 #include "net/HttpCtrl.h"
 #include "support/CamSim.h"
@@ -75,7 +76,8 @@ TEST(CgiSetters, SingleKeyRequests) {
         {"schedule type 5", [](Capture& c) { c.SetScheduleType(5); }, "%Croot.schedule.type=motion"},
         {"schedule type 2", [](Capture& c) { c.SetScheduleType(2); }, "%Croot.schedule.type=sensor"},
         {"schedule type 0", [](Capture& c) { c.SetScheduleType(0); }, "%Croot.schedule.type=continue"},
-        {"second stream 2", [](Capture& c) { c.SetVideoSecondStreamType(2); }, "%Croot.video.secondstreamtype=disable"},
+        {"second stream 2", [](Capture& c) { c.SetVideoSecondStreamType(2); },
+         "%Croot.video.secondstreamtype=disable"},
         {"second stream 3", [](Capture& c) { c.SetVideoSecondStreamType(3); }, nullptr},
         {"in/out", [](Capture& c) { c.SetAudioInOutEnable(2, 0); },
          "%Croot.audio.inputenable=on&root.audio.outputenable=off"},
@@ -88,10 +90,12 @@ TEST(CgiSetters, SingleKeyRequests) {
         {"time mode", [](Capture& c) { c.SetGetTimeMode(2); }, "%Croot.systemtime.gettimemode=2"},
         {"date fmt", [](Capture& c) { c.SetDateFormat(1); }, "%Croot.systemtime.datefmt=mdy"},
         {"time fmt", [](Capture& c) { c.SetTimeFormat(3); }, "%Croot.systemtime.timefmt="},
-        {"jpeg bitrate", [](Capture& c) { c.SetVideoJpegBitrateMode(1); }, "%Croot.video.jpegbitratemode2=vbr"},
+        {"jpeg bitrate", [](Capture& c) { c.SetVideoJpegBitrateMode(1); },
+         "%Croot.video.jpegbitratemode2=vbr"},
         {"h264 gop second", [](Capture& c) { c.SetVideoH264Gop(15, 1); }, "%Croot.video.h264gop2=15"},
         {"h264 bps main", [](Capture& c) { c.SetVideoH264Bps(4000, 0); }, "%Croot.video.h264bps1=4000"},
-        {"h264 bitrate", [](Capture& c) { c.SetVideoH264BitrateMode(0, 1); }, "%Croot.video.h264bitratemode2=cbr"},
+        {"h264 bitrate", [](Capture& c) { c.SetVideoH264BitrateMode(0, 1); },
+         "%Croot.video.h264bitratemode2=cbr"},
         {"fps", [](Capture& c) { c.SetVideoFps(30, 15, 5); }, "%Croot.video.fps=30+15+5"},
         {"tcpudp", [](Capture& c) { c.SetVideoTcpUdp(1, 0); }, "%Croot.video.seltcpudp=1+0"},
         {"blocks", [](Capture& c) { c.SetMotionBlocks(1, 2, 3, 4); }, "%Croot.motion.blocks=1234"},
@@ -99,14 +103,16 @@ TEST(CgiSetters, SingleKeyRequests) {
         {"privacy", [](Capture& c) { c.SetPrivacySize(1, 2, 300, 400); }, "%Croot.privacy.size=1+2+300+400"},
         {"alarm test", [](Capture& c) { c.StartAlarmTest(); }, "%Croot.alarmio.teststart=1"},
         {"alarm in", [](Capture& c) { c.SetAlarmInputEnable(5); }, "%Croot.alarmio.inputenable=on"},
-        {"title text", [](Capture& c) { c.SetOsdTitleText("Front door #2"); }, "%Croot.osd.titletext=Front%20door%20%232"},
+        {"title text", [](Capture& c) { c.SetOsdTitleText("Front door #2"); },
+         "%Croot.osd.titletext=Front%20door%20%232"},
         {"admin", [](Capture& c) { c.SetAdminAccount("root", "WVdSdGFXNHhNak0w"); },
          "%Croot.account.adid=root&root.account.adpw=WVdSdGFXNHhNak0w"},
         {"sd format", [](Capture& c) { c.FormatSdCard(); }, "%Croot.cmd.sdcard=format"},
         {"factory", [](Capture& c) { c.FactoryDefault(); }, "%Croot.cmd.factory=default"},
         // A request that would not fit its buffer is refused, never cut.
-        {"sntp too long", [](Capture& c) { c.SetSntpServer(QString(230, 's')); }, nullptr},
-        {"sntp", [](Capture& c) { c.SetSntpServer("pool.ntp.org"); }, "%Croot.systemtime.sntpserver=pool.ntp.org"},
+        {"sntp too long", [](Capture& c) { c.SetSntpServer(QString(320, 's')); }, nullptr},
+        {"sntp", [](Capture& c) { c.SetSntpServer("pool.ntp.org"); },
+         "%Croot.systemtime.sntpserver=pool.ntp.org"},
     });
     g_SubStreamMode = 0;
     RunTable({
@@ -436,4 +442,124 @@ TEST_F(CgiSdFolder, ListAndDeleteActOnTheFolder) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(*owner.Last<CgiTextList>(CGI_FILE), QStringList({"20140102-080000.avi"}));
     g_PlayMode = 1;
+}
+
+// Every setter that carries typed text, at the longest its page's field accepts, reaches the camera
+// whole beside a short and a long sign-in code: the request the camera received is the one built, with
+// the code and every value in it, and the camera acted on it.
+TEST_F(CgiRoundTrip, LongestTypedValuesReachTheCameraWhole) {
+    // A host name of 253 characters: three 63-letter labels and one of 61.
+    const QString sntp =
+        QString(63, 'a') + "." + QString(63, 'b') + "." + QString(63, 'c') + "." + QString(61, 'd');
+    ASSERT_EQ(sntp.size(), 253);
+    const QString title = QString(250, 'T') + " #&1";  // a title the camera reported, 254 characters
+    const QString ddnsPw = QString(254, 'p');          // the camera's own password, sent again
+    const QString mask = QString(18, 'F');
+    const QString address = "255.255.255.255";
+    // The accounts page: a 15-character id and a 40-character password, encoded twice.
+    const QString id = QString(15, 'i');
+    const QString password = QString(40, QChar(0x314E));  // three bytes each in UTF-8
+    QString once, twice;
+    CBase64 b64;
+    b64.Encode(password, &once);
+    b64.Encode(once, &twice);
+    ASSERT_EQ(twice.size(), 216);
+
+    struct Row {
+        const char* name;
+        std::function<bool(CCgiCommand&)> call;
+        QStringList values;  // each must arrive as sent (percent-encoded where needed)
+    };
+    const std::vector<Row> rows = {
+        {"sntp", [&](CCgiCommand& c) { return c.SetSntpServer(sntp); }, {sntp}},
+        {"current time",
+         [&](CCgiCommand& c) { return c.SetCurTime("2027.12.31.23.59.59"); },
+         {"2027.12.31.23.59.59"}},
+        {"osd title", [&](CCgiCommand& c) { return c.SetOsdTitleText(title); }, {title}},
+        {"osd default",
+         [&](CCgiCommand& c) {
+             OsdInfo o = c.Osd();
+             o.titleText.Set("Front door");
+             return c.SetOsdInfo(o);
+         },
+         {"Front door"}},
+        {"privacy colour", [&](CCgiCommand& c) { return c.SetPrivacyColor("WHITE"); }, {"WHITE"}},
+        {"upnp",
+         [&](CCgiCommand& c) { return c.SetUpnp(1, QString(16, 'u'), QString(63, 'n')); },
+         {QString(16, 'u'), QString(63, 'n')}},
+        {"ddns",
+         [&](CCgiCommand& c) { return c.SetDdns(1, QString(63, 'h'), QString(15, 'd'), ddnsPw); },
+         {QString(63, 'h'), QString(15, 'd'), ddnsPw}},
+        {"addresses",
+         [&](CCgiCommand& c) {
+             return c.SetNetworkAddress(0, address, address, address, address, address, 0);
+         },
+         {address}},
+        {"schedule",
+         [&](CCgiCommand& c) { return c.SetScheduleEvents(mask, mask, mask, mask, mask, mask, mask); },
+         {mask}},
+        {"delete",
+         [&](CCgiCommand& c) { return c.DeleteEventFile("20271231-235959.avi"); },
+         {"20271231-235959.avi"}},
+        {"viewer", [&](CCgiCommand& c) { return c.SetViewerAccount(id, twice); }, {id, twice}},
+        {"operator", [&](CCgiCommand& c) { return c.SetOperatorAccount(id, twice); }, {id, twice}},
+        {"administrator", [&](CCgiCommand& c) { return c.SetAdminAccount(id, twice); }, {id, twice}},
+    };
+    QString user = "admin", userPassword = "admin1234";
+    for (int codeLength : {5, 120}) {
+        SCOPED_TRACE(codeLength);
+        ASSERT_EQ(sim.Control("/_camsim/cgi/set", QString(R"({"otp_length": %1})").arg(codeLength).toUtf8()),
+                  "ok");
+        const QString code = SignIn(user, userPassword);
+        ASSERT_EQ(code.size(), codeLength);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            Capture built;
+            built.SetSignInfo(code, 0);
+            ASSERT_TRUE(r.call(built));
+            ASSERT_TRUE(r.call(*cgi));
+            ASSERT_TRUE(Settle());
+            const QString received = Store()["state"].toObject()["request"].toString();
+            EXPECT_EQ(received, built.sent.value(0));
+            EXPECT_TRUE(received.startsWith("/Basic.cgi?root.sign.otpcode=" + code + "&"));
+            for (const QString& v : r.values)
+                EXPECT_TRUE(received.contains("=" + EncodeCgiValue(v))) << v.toStdString();
+        }
+        // What the camera now holds.
+        const QJsonObject store = Store()["store"].toObject();
+        EXPECT_EQ(store["systemtime"].toObject()["sntpserver"].toString(), sntp);
+        EXPECT_EQ(store["osd"].toObject()["titletext"].toString(), "Front door");
+        EXPECT_EQ(store["network"].toObject()["ddnspw"].toString(), ddnsPw);
+        EXPECT_EQ(store["network"].toObject()["upnpname"].toString(), QString(63, 'n'));
+        EXPECT_EQ(store["account"].toObject()["adid"].toString(), id);
+        // The next sign-in needs the new administrator's id and password.
+        user = id;
+        userPassword = password;
+    }
+    EXPECT_FALSE(SignIn(user, userPassword).isEmpty());
+}
+
+// The keep-alive and the logout carry a code of any length whole, as the setters do.
+TEST(CgiSetters, CodeOnlyRequestsKeepALongCodeWhole) {
+    Capture c;
+    const QString code(300, 'k');
+    c.SetSignInfo(code, 0);
+    c.SendOtpCode();
+    c.LogOut();
+    c.SetCameraSenseUp(3);
+    EXPECT_EQ(c.sent, (QStringList{"/Basic.cgi?root.sign.otpcode=" + code, "/Account.cgi?logout=" + code,
+                                   "/Basic.cgi?root.sign.otpcode=" + code + "&root.camera.senseup=3"}));
+}
+
+// A value too long for its request is refused by its setter, which says so; nothing leaves.
+TEST(CgiSetters, TooLongTextIsRefusedAndReported) {
+    Capture c;
+    c.SetSignInfo(QString(120, 'k'), 0);
+    EXPECT_FALSE(c.SetSntpServer(QString(400, 'a')));
+    EXPECT_FALSE(c.SetOsdTitleText(QString(400, 't')));
+    EXPECT_FALSE(c.SetDdns(1, QString(600, 'h'), "id", "pw"));
+    EXPECT_FALSE(c.SetUpnp(1, "id", QString(400, 'n')));
+    EXPECT_FALSE(c.SetAdminAccount("id", QString(400, 'p')));
+    EXPECT_FALSE(c.SetScheduleEvents(QString(400, 'F'), "", "", "", "", "", ""));
+    EXPECT_TRUE(c.sent.isEmpty());
 }

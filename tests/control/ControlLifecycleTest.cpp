@@ -23,6 +23,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/CamSim.h"
+#include "support/MessageRecorder.h"
 #include "support/SuiteCamSim.h"
 #include "support/UiInput.h"
 #include "ui/NRComboBox.h"
@@ -476,7 +477,11 @@ TEST_F(ControlLifecycleTest, KeyboardRules) {
     KeySpy editSpy(form->PasswordEdit());
     PressKey(form->PasswordEdit(), Qt::Key_Return);
     EXPECT_EQ(editSpy.pressed, std::vector<int>{Qt::Key_Return});
-    PumpFor(100);
+    // Messages are handled in the order they were posted: once one posted after the key has arrived,
+    // a command the key had posted would have been handled (and its box shown).
+    testsupport::MessageRecorder marker;
+    ASSERT_TRUE(PostMessage(marker.Handle(), WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return marker.Count(WM_USER + 1) == 1; }, 5000));
     EXPECT_TRUE(boxes.texts.isEmpty());
 }
 

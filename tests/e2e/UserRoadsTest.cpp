@@ -2,6 +2,7 @@
 // the modes and every page, change settings, the live view's panels and full screen, play a recording,
 // log out.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include "XSession.h"
@@ -55,24 +56,27 @@ TEST_F(ProgramOnX, ModesAndEveryPageAndOneChangeOfEachKind) {
     Click(at::kSetupTab);
     ASSERT_TRUE(Logged(from, "root.action.list=schedulestatus "));
     ASSERT_TRUE(Until([&] { return OrangeShare(Shot(), at::MenuEntryInside(0)) > 0.5; })) << "no set-up menu";
-    // Shows one page by its button: the button takes the selected look, the page area changes and the
-    // page asks for its group.
-    QImage page;
-    auto show = [&](QPoint button, const QRect& look, const QRect& area, const QString& list) {
+    // Shows one page by its button: the button takes the selected look, the page's own title replaces
+    // the one before (a running clock or the live picture on a page would change the page area anyway)
+    // and the page asks for its group.
+    QImage title;
+    auto show = [&](QPoint button, const QRect& look, const QRect& titleArea, const QString& list) {
         SCOPED_TRACE(list.toStdString());
         const int since = LogSize();
         Click(button);
         EXPECT_TRUE(Logged(since, QStringLiteral("root.action.list=%1 ").arg(list)));
-        EXPECT_TRUE(Until([&] { return Shot().copy(area) != page && OrangeShare(last_, look) > 0.3; }))
-            << "the button is not selected or its page not shown";
-        page = last_.copy(area);
+        EXPECT_TRUE(Until([&] {
+            const QImage now = Shot().copy(titleArea);
+            return now != title && OrangeShare(last_, look) > 0.3;
+        })) << "the button is not selected or its page not shown";
+        title = last_.copy(titleArea);
     };
-    page = Shot().copy(at::kPageArea);
+    title = Shot().copy(at::kPageTitle);
     for (const PageRoad& p : kSetupPages)
-        show(at::MenuEntry(p.index), at::MenuEntryInside(p.index), at::kPageArea, p.list);
+        show(at::MenuEntry(p.index), at::MenuEntryInside(p.index), at::kPageTitle, p.list);
 
     // The network page: the server port, its own Apply.
-    show(at::MenuEntry(1), at::MenuEntryInside(1), at::kPageArea, "network");
+    show(at::MenuEntry(1), at::MenuEntryInside(1), at::kPageTitle, "network");
     {
         const QJsonObject before = Store();
         from = LogSize();
@@ -91,12 +95,13 @@ TEST_F(ProgramOnX, ModesAndEveryPageAndOneChangeOfEachKind) {
         EXPECT_EQ(Changes(before, Store()), QStringList{"network.serverport=5002"});
     }
     ASSERT_TRUE(Moves(at::kSingleView)) << "the live picture stands still";
-    page = Shot().copy(at::kCameraPage);
+    title = Shot().copy(at::kCameraPageTitle);
     for (const PageRoad& p : kCameraPages)
-        show(at::CameraPageButton(p.index), at::CameraPageButtonInside(p.index), at::kCameraPage, p.list);
+        show(at::CameraPageButton(p.index), at::CameraPageButtonInside(p.index), at::kCameraPageTitle,
+             p.list);
 
     // The on-screen display page: the title, sent with its check button.
-    show(at::CameraPageButton(1), at::CameraPageButtonInside(1), at::kCameraPage, "osd");
+    show(at::CameraPageButton(1), at::CameraPageButtonInside(1), at::kCameraPageTitle, "osd");
     const QJsonObject before = Store();
     from = LogSize();
     Click(at::kOsdTitle);
@@ -217,12 +222,17 @@ TEST_F(ProgramOnX, PlaybackToTheEndAndLogOut) {
         },
         60000))
         << "the recording does not reach its end";
-    QImage end = last_.copy(at::kPlaybackPicture);
-    EXPECT_TRUE(Until([&] {
-        const QImage before = end;
-        end = Shot().copy(at::kPlaybackPicture);
-        return end == before;
-    })) << "the picture moves on after the end";
+    // From the next screenshot on (a screenshot takes longer than a frame interval, so a last frame
+    // drawn with the label is on it), the picture stands over a span of many frame intervals (25 per
+    // second), with the position still at the end.
+    const QImage end = Shot().copy(at::kPlaybackPicture);
+    QElapsedTimer span;
+    span.start();
+    for (int shots = 0; shots < 3 || span.elapsed() < 1500; ++shots) {
+        const QImage s = Shot();
+        ASSERT_EQ(s.copy(at::kPlaybackPicture), end) << "the picture moves on after the end";
+        ASSERT_EQ(s.copy(at::kPositionLabel), s.copy(at::kDurationLabel)) << "the position leaves the end";
+    }
 
     from = LogSize();
     Click(at::kLogOut);

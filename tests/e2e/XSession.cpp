@@ -164,6 +164,14 @@ void ProgramOnX::Keys(const QStringList& keys) {
     X(QStringList{"key", "--delay", "30"} + keys);
 }
 
+int ProgramOnX::Windows(const QString& name) {
+    QByteArray ids;
+    if (RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + name + "$"}, env_,
+                &ids) != 0)
+        return 0;
+    return static_cast<int>(ids.trimmed().split('\n').size());
+}
+
 QImage ProgramOnX::Shot() {
     QByteArray png;
     if (RunTool(QStringLiteral("import"), {"-display", display_, "-window", "root", "png:-"}, env_, &png) !=

@@ -73,6 +73,11 @@ inline constexpr QPoint kPortsApply{618, 413};
 // (335, 70, w - 345, h - 80).
 inline constexpr QRect kBelowView{345, 460, 660, 280};
 inline constexpr QRect kPageArea{340, 75, 670, 680};
+// What a page draws itself, whatever moves beside it: its title. The set-up pages' titles stand at
+// y = 40 in the page (335, 70, 679, ...), each centred near the middle h = 339; all of them cover
+// h - 30 to h + 45. The camera pages' titles stand at (10, 15, w - 160, 21) in the page (20, 110, 300, ...).
+inline constexpr QRect kPageTitle{644, 110, 75, 21};
+inline constexpr QRect kCameraPageTitle{30, 125, 140, 21};
 // The playback page (335, 70, ...): its picture and its two time labels ("00:00:00" each).
 inline constexpr QPoint kFirstRecording{108, 229};
 inline constexpr QRect kPlaybackPicture{350, 150, 660, 600};
@@ -110,6 +115,8 @@ class ProgramOnX : public ::testing::Test {
     void Keys(const QStringList& keys);
 
     QImage Shot();
+    // How many visible windows of this name are on the screen (asked of the X server).
+    int Windows(const QString& name);
     // Polls `done` until it holds or `ms` pass (each poll a screenshot or a file read apart).
     bool Until(const std::function<bool()>& done, int ms = 30000);
     // Some pixel of `r` changes between two screenshots within `ms`, and the last one is kept.

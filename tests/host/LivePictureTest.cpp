@@ -94,7 +94,17 @@ TEST_F(HostFixture, StreamAddressOfAnotherSchemeIsNotFetched) {
     };
     // The work area is up and asking the camera for its state: the display had its address by then.
     ASSERT_TRUE(platform::PumpUntil([&] { return seen("root.action.list=cmd"); }, 30000));
-    platform::PumpFor(2000);
+    // The first keep-alive comes 5 s after the start: by then the display has tried its address and,
+    // 3 s after that failed, tried it again.
+    auto keptAlive = [&] {
+        bool afterStart = false;
+        for (const QString& l : sim.LogLines()) {
+            afterStart = afterStart || l.contains("root.action.list=cmd");
+            if (afterStart && l.contains("/Basic.cgi?root.sign.otpcode=*** ")) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(platform::PumpUntil(keptAlive, 30000));
     EXPECT_FALSE(seen("live.m3u8"));
 }
 

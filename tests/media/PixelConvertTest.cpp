@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,11 +121,22 @@ TEST(PixelConvertSelector, SimdFlagChoosesTheYuvMember) {
 }
 
 TEST(PixelConvertSelector, DetectSimdMatchesTheFlagAtStart) {
+    // The kernel's own reading of the processor is the oracle: the "flags" line of /proc/cpuinfo, which
+    // names avx2 only when the system also saves the AVX registers.
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line, flags;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("flags", 0) == 0) {
+            flags = line.substr(line.find(':') + 1) + " ";
+            break;
+        }
+    ASSERT_FALSE(flags.empty()) << "no flags line in /proc/cpuinfo";
+    const bool sse2 = flags.find(" sse2 ") != std::string::npos;
+    const bool avx2 = flags.find(" avx2 ") != std::string::npos;
+    EXPECT_EQ(DetectSimd(), sse2);
+    EXPECT_EQ(DetectAvx2(), avx2);
     // Each test runs in a process of its own: nothing has touched the flag since the program started.
-    EXPECT_EQ(SimdSupported.load(), DetectSimd() ? 1 : 0);
-#if defined(__x86_64__)
-    EXPECT_TRUE(DetectSimd());  // SSE2 is part of x86-64
-#endif
+    EXPECT_EQ(SimdSupported.load(), sse2 ? 1 : 0);
 }
 
 // ---- the two YUV rules -------------------------------------------------------------------------

@@ -221,10 +221,32 @@ TEST_F(DateTimePageTest, SntpApplySendsTheServerAndThePcZone) {
         EXPECT_EQ(boxes.texts, QStringList(8, "The SNTP server must be a host name or an IP address"));
         EXPECT_EQ(host->reloads, 0);
     }
-    for (const char* good : {"10.0.0.1", "time-1.example.org"}) {
-        Item<CNREdit>(D::kIdSntp)->setText(QString::fromUtf8(good));
-        EXPECT_TRUE(D::IsSntpServerName(good)) << good;
+    // Good names go through Apply as typed and come back with the reload: an address, a 203-character
+    // name of four 50-letter labels and a 253-character one (the field's limit), these beside a
+    // 120-character sign-in code too.
+    const QString four50 = QStringList(4, QString(50, 'n')).join('.');
+    const QString longest = QStringList(3, QString(63, 'm')).join('.') + "." + QString(61, 'k');
+    ASSERT_EQ(four50.size(), 203);
+    ASSERT_EQ(longest.size(), 253);
+    for (const QString& good : {QString("10.0.0.1"), four50, longest}) {
+        SCOPED_TRACE(good.toStdString());
+        for (int codeLength : {5, 120}) {
+            ASSERT_EQ(
+                sim.Control("/_camsim/cgi/set", QString(R"({"otp_length": %1})").arg(codeLength).toUtf8()),
+                "ok");
+            host->arrived &= ~(1u << CGI_SIGN);
+            ASSERT_EQ(SignIn().size(), codeLength);
+            Item<CNREdit>(D::kIdSntp)->setText(good);
+            ASSERT_EQ(Item<CNREdit>(D::kIdSntp)->text(), good);
+            Apply();
+            EXPECT_TRUE(Setters().contains("root.systemtime.sntpserver=" + good))
+                << Setters().join(' ').toStdString();
+            EXPECT_EQ(StoreGroup("systemtime")["sntpserver"].toString(), good);
+            ASSERT_TRUE(platform::PumpUntil([&] { return !host->awaitingFill; }, 10000));
+            EXPECT_EQ(Item<CNREdit>(D::kIdSntp)->text(), good);
+        }
     }
+    Item<CNREdit>(D::kIdSntp)->setText("time-1.example.org");
     Apply();
     EXPECT_EQ(Setters(), (QStringList{"root.systemtime.gettimemode=0", "root.systemtime.sntpserver=time-1.example.org",
                                       "root.systemtime.timezone=9", "root.systemtime.datefmt=ymd",

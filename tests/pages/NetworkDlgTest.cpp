@@ -277,26 +277,65 @@ TEST_F(NetworkPageTest, NewAddressAsksThenLogsOut) {
     EXPECT_EQ(host->reloads, 0);
 }
 
-// Five addresses of full length with the logout, and a sign-in code far longer than the camera's:
-// the request goes out whole before the logout.
+// Five addresses of full length with the logout, under a sign-in code of 120 characters that the
+// camera itself gave: the request the camera received carries the code whole (twice) and every address,
+// and it arrives before the logout.
 TEST_F(NetworkPageTest, FullLengthAddressSetReachesTheCameraBeforeTheLogout) {
+    ASSERT_EQ(sim.Control("/_camsim/cgi/set", R"({"otp_length": 120})"), "ok");
+    host->arrived &= ~(1u << CGI_SIGN);
+    const QString code = SignIn();
+    ASSERT_EQ(code.size(), 120);
     Fill();
-    host->command.SetSignInfo(QString(120, 'c'), 0);
     Address(N::kIdIp)->SetAddress(192, 168, 100, 200);
     Address(N::kIdMask)->SetAddress(255, 255, 255, 128);
     Address(N::kIdGateway)->SetAddress(192, 168, 100, 254);
     Address(N::kIdDns1)->SetAddress(192, 168, 100, 254);
     Address(N::kIdDns2)->SetAddress(8, 8, 8, 8);
     Press(N::kAddresses);
-    const QStringList sent = Requests();
-    ASSERT_EQ(sent.size(), 2) << sent.join('\n').toStdString();
-    EXPECT_EQ(sent[0], "/Basic.cgi?root.sign.otpcode=***&root.network.dhcp=off&root.account.logout=***"
-                       "&root.network.netmask=255.255.255.128&root.network.gateway=192.168.100.254"
-                       "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
-                       "&root.network.ipaddress=192.168.100.200");
-    EXPECT_EQ(sent[1], "/Account.cgi?logout=***");
+    const QJsonObject store = QJsonDocument::fromJson(sim.Control("/_camsim/cgi/store")).object();
+    EXPECT_EQ(store["state"].toObject()["request"].toString(),
+              "/Basic.cgi?root.sign.otpcode=" + code + "&root.network.dhcp=off&root.account.logout=" + code +
+                  "&root.network.netmask=255.255.255.128&root.network.gateway=192.168.100.254"
+                  "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
+                  "&root.network.ipaddress=192.168.100.200");
+    EXPECT_EQ(store["store"].toObject()["network"].toObject()["ipaddress"].toString(), "192.168.100.200");
+    EXPECT_EQ(Requests(),
+              (QStringList{"/Basic.cgi?root.sign.otpcode=***&root.network.dhcp=off&root.account.logout=***"
+                           "&root.network.netmask=255.255.255.128&root.network.gateway=192.168.100.254"
+                           "&root.network.dns1=192.168.100.254&root.network.dns2=8.8.8.8"
+                           "&root.network.ipaddress=192.168.100.200",
+                           "/Account.cgi?logout=***"}));
     ASSERT_EQ(host->changes.size(), 1u);
     EXPECT_EQ(host->changes[0].newIp, "192.168.100.200");
+}
+
+// DDNS at the fields' limits under a 120-character code: the camera receives it whole, and the typed
+// password is what it now holds.
+TEST_F(NetworkPageTest, FullLengthDdnsReachesTheCameraWithALongCode) {
+    ASSERT_EQ(sim.Control("/_camsim/cgi/set", R"({"otp_length": 120})"), "ok");
+    host->arrived &= ~(1u << CGI_SIGN);
+    const QString code = SignIn();
+    ASSERT_EQ(code.size(), 120);
+    Store(R"({"network": {"ddns": "on", "ddnsstatus": "2"}})");
+    Fill();
+    const QString host63 = QString(59, 'h') + ".net", id = QString(20, 'i'), pw = QString(20, 'p');
+    Edit(N::kIdDdnsHost)->setText(host63);
+    Edit(N::kIdDdnsId)->setText(id);
+    Edit(N::kIdDdnsPw)->setText(pw);
+    // What the fields accept: 63, 15 and 15 characters.
+    ASSERT_EQ(Edit(N::kIdDdnsHost)->text(), host63);
+    ASSERT_EQ(Edit(N::kIdDdnsId)->text(), id.left(15));
+    ASSERT_EQ(Edit(N::kIdDdnsPw)->text(), pw.left(15));
+    Press(N::kDdns);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    const QJsonObject store = QJsonDocument::fromJson(sim.Control("/_camsim/cgi/store")).object();
+    EXPECT_EQ(store["state"].toObject()["request"].toString(),
+              "/Basic.cgi?root.sign.otpcode=" + code + "&root.network.ddns=on&root.network.ddnshost=" +
+                  host63 + "&root.network.ddnsid=" + id.left(15) + "&root.network.ddnspw=" + pw.left(15));
+    const QJsonObject network = store["store"].toObject()["network"].toObject();
+    EXPECT_EQ(network["ddnshost"].toString(), host63);
+    EXPECT_EQ(network["ddnsid"].toString(), id.left(15));
+    EXPECT_EQ(network["ddnspw"].toString(), pw.left(15));
 }
 
 // The page goes while its wait runs (the work area torn down meanwhile): the wait ends with it,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiTestSupport.h"
@@ -191,6 +193,44 @@ TEST_F(GridTest, MouseEditingOpensTheDialog) {
     Drag(X(23 * H) + 1, RowY(6), 900);  // dragged past the grid's end: the day ends at 24:00
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[4], "23:00-24:00 0000001");
+}
+
+// In the segment dialog as the grid runs it (modal), Enter is OK from the control that has the focus,
+// keypad Enter too; Escape cancels.
+TEST_F(GridTest, EnterInTheSegmentDialogIsOk) {
+    int key = Qt::Key_Return;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    int focusOn = 0;  // 0 the start hour, 1 a day box, 2 the end minute
+    CRecSchCtrl::DialogRunner() = [&](CSchDlg& d) {
+        QTimer::singleShot(0, &d, [&] {
+            QWidget* to = focusOn == 0   ? static_cast<QWidget*>(d.StartHour())
+                          : focusOn == 1 ? static_cast<QWidget*>(d.DayBox(4))
+                                         : static_cast<QWidget*>(d.EndMinute());
+            to->setFocus();
+            QKeyEvent press(QEvent::KeyPress, key, mods, key == Qt::Key_Escape ? "\x1b" : "\r");
+            QApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, mods, key == Qt::Key_Escape ? "\x1b" : "\r");
+            QApplication::sendEvent(to, &release);
+        });
+        // A dialog that does not end on the key ends here, as Cancel, and the check below fails.
+        QTimer::singleShot(10000, &d, [&d] { d.EndDialog(platform::IDCANCEL); });
+        return d.DoModal();
+    };
+    Drag(X(8 * H) + 2, RowY(2), X(10 * H) + 2);
+    EXPECT_EQ(Segs(grid, 2), "1 08:00-10:00");
+    focusOn = 1;
+    Drag(X(1 * H) + 2, RowY(3), X(2 * H) + 2);
+    EXPECT_EQ(Segs(grid, 3), "1 01:00-02:00");
+    focusOn = 2;
+    key = Qt::Key_Enter;
+    mods = Qt::KeypadModifier;
+    Drag(X(3 * H) + 2, RowY(4), X(4 * H) + 2);
+    EXPECT_EQ(Segs(grid, 4), "1 03:00-04:00");
+    focusOn = 0;
+    key = Qt::Key_Escape;
+    mods = Qt::NoModifier;
+    Drag(X(5 * H) + 2, RowY(5), X(6 * H) + 2);
+    EXPECT_EQ(Segs(grid, 5), "");
 }
 
 // A double-click on a range opens it for editing; "Clear" removes it; a changed range replaces it.

@@ -281,6 +281,22 @@ TEST_F(AviFileReaderTest, TruncatedAndCorruptFilesEndCleanly) {
     AviFileReader full;
     ASSERT_EQ(full.Open(StdPath("h264.avi")), 1);
     const size_t fullCount = ReadAll(full).size();
+    // The chunks met walking the file from `at` with the standard's rules (an 8-byte header, odd sizes
+    // padded): offset and payload size of each.
+    auto walk = [&](size_t at) {
+        std::vector<std::pair<size_t, size_t>> out;
+        while (at + 8 <= whole.size()) {
+            uint32_t size = 0;
+            std::memcpy(&size, whole.data() + at + 4, 4);
+            out.emplace_back(at, size_t(size));
+            at += 8 + size + (size & 1);
+        }
+        return out;
+    };
+    const size_t movi = whole.find("movi");
+    ASSERT_NE(movi, std::string::npos);
+    const auto fromMovi = walk(movi + 4);
+    ASSERT_GE(fromMovi.size(), fullCount);
     for (size_t cut = 0; cut < whole.size(); cut += 997) {
         SCOPED_TRACE(cut);
         AviFileReader r;
@@ -291,13 +307,35 @@ TEST_F(AviFileReaderTest, TruncatedAndCorruptFilesEndCleanly) {
         if (r.MoviStart() > 0) {
             EXPECT_LE(got.size(), fullCount + 1);
         }
-        // Every packet is a chunk's payload as it lies in what is left of the file.
-        const std::string left = whole.substr(0, cut);
-        for (const auto& p : got) {
-            ASSERT_GE(p->size, 0);
-            ASSERT_LE(size_t(p->size) + 8, left.size());
-            EXPECT_NE(left.find(std::string(reinterpret_cast<const char*>(p->data.get()), size_t(p->size))),
-                      std::string::npos);
+        // The packets are consecutive chunks, each the payload at its own offset and whole inside what
+        // is left of the file: from the movi list's first chunk on when the list was found (and then
+        // every whole chunk is delivered), else from the place where the parse of the header ended.
+        auto matches = [&](const std::vector<std::pair<size_t, size_t>>& chunks) {
+            if (got.size() > chunks.size()) return false;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const auto [offset, size] = chunks[i];
+                if (size_t(got[i]->size) != size || offset + 8 + size > cut) return false;
+                if (size && std::memcmp(got[i]->data.get(), whole.data() + offset + 8, size) != 0)
+                    return false;
+            }
+            return true;
+        };
+        if (r.MoviStart() > 0) {
+            EXPECT_EQ(size_t(r.MoviStart()), movi + 4);
+            EXPECT_TRUE(matches(fromMovi));
+            size_t wholeChunks = 0;
+            while (wholeChunks < fromMovi.size() &&
+                   fromMovi[wholeChunks].first + 8 + fromMovi[wholeChunks].second <= cut)
+                ++wholeChunks;
+            // A partial index (the file cut inside idx1) leads the reading as far as its entries go.
+            if (r.Index().empty())
+                EXPECT_EQ(got.size(), wholeChunks);
+            else
+                EXPECT_GE(got.size(), std::min(r.Index().size(), wholeChunks));
+        } else if (!got.empty()) {
+            bool found = false;
+            for (size_t at = 0; !found && at + 8 <= cut; ++at) found = matches(walk(at));
+            EXPECT_TRUE(found) << got.size() << " packets that are no run of chunks in the file";
         }
     }
     // A chunk whose size field points far past the end of the file.

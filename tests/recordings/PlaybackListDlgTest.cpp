@@ -113,7 +113,7 @@ TEST(PlaybackListNames, CheckAndTimes) {
     } cases[] = {
         {"19700101-000000.avi", false, false}, {"19701130-235959.avi", false, false},
         {"19701201-000000.avi", true, true},   {"30001231-235959.avi", true, true},
-        {"30010101-000000.avi", false, false}, {"20140231-120000.avi", true, true},
+        {"30010101-000000.avi", false, false}, {"20140231-120000.avi", false, false},
         {"2014023-1200000.avi", false, false}, {"20140101-120000", true, false},
         {"20141301-120000.avi", false, false}, {"20140100-120000.avi", false, false},
         {"20140101-240000.avi", false, false}, {"20140101-126000.avi", false, false},
@@ -123,15 +123,20 @@ TEST(PlaybackListNames, CheckAndTimes) {
         {"20140101-12000a.avi", true, false},  {"20140101-120000.avi&root.cmd.factory=default", true, false},
         {"20140101-120000.avi/../x", true, false}, {"20140101-120000.a vi", true, false},
         {"20140101-120000.avi\r\n", true, false},
+        // Days that the month really has: leap years by the Gregorian rule.
+        {"20270231-120000.avi", false, false}, {"20270431-000000.avi", false, false},
+        {"20270331-000000.avi", true, true},   {"20230229-120000.avi", false, false},
+        {"20240229-120000.avi", true, true},   {"21000229-120000.avi", false, false},
+        {"20000229-120000.avi", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaybackListDlg::IsValidRecordingName(c.name), c.date) << c.name;
         EXPECT_EQ(FileNameListItem::IsRecordingFileName(c.name), c.rule) << c.name;
         EXPECT_EQ(SdFileDownloader::IsValidRecordingName(c.name), c.rule) << c.name;
     }
-    // 31 February is the 3rd of March, in local time.
-    FileNameListItem feb("20140231-120000.avi");
-    EXPECT_EQ(feb.time, LocalTimeToSeconds(2014, 3, 3, 12, 0, 0));
+    // A leap day's time is that day's, in local time.
+    FileNameListItem leap("20240229-120000.avi");
+    EXPECT_EQ(leap.time, LocalTimeToSeconds(2024, 2, 29, 12, 0, 0));
     EXPECT_THROW(FileNameListItem("2014023-1200000.avi"), FileNameListItem::FileNameListItemException);
 }
 

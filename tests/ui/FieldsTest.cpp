@@ -287,6 +287,55 @@ TEST(NRIPAddressCtrl, FieldLayoutAndAddress) {
     EXPECT_EQ(FromQRgb(img.pixel(27, 1)), 0x32302Bu);
 }
 
+// Keys typed into a filled control, each to the field that has the focus as the keys go: the address
+// read back is the one typed.
+TEST(NRIPAddressCtrl, TypedAddressComesOutWhole) {
+    struct Case {
+        const char* typed;  // digits, '.', and 'B' for Backspace, after the first octet is selected
+        int filled;         // fields that are not blank
+        uint32_t address;
+    } cases[] = {
+        {"192.168.100.200", 4, 0xC0A864C8u},
+        {"1.2.3.4", 4, 0x01020304u},
+        {"10..1", 4, 0x0A010103u},  // the second "." ends the empty second octet; "1" goes into the third
+        {"255.255.255.255", 4, 0xFFFFFFFFu},
+        {"999.7", 4, 0xFF070203u},  // a value above 255 is 255
+        // Backspace runs back across the octets, one digit at a time, from the end.
+        {"192.168.100.200BBBBB5", 3, 0xC0A80F00u},
+        {"1.2.3.4BB9", 3, 0x01020900u},
+        {"1.2.3.4BBBBBBB7", 1, 0x07000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget host;
+        CNRIPAddressCtrl ip(&host, 1002);
+        ip.resize(130, 24);
+        host.show();
+        host.activateWindow();
+        QApplication::setActiveWindow(&host);
+        ip.SetAddress(10, 1, 2, 3);
+        // Click into the first octet, End, Shift+Home.
+        ip.fields[0]->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), ip.fields[0]);
+        Key(ip.fields[0], Qt::Key_End, {});
+        Key(ip.fields[0], Qt::Key_Home, {}, Qt::ShiftModifier);
+        ASSERT_EQ(ip.fields[0]->selectedText(), "10");
+        for (const char* p = c.typed; *p; ++p) {
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            if (*p == 'B')
+                Key(to, Qt::Key_Backspace, QString(QChar(8)));
+            else if (*p == '.')
+                Key(to, Qt::Key_Period, ".");
+            else
+                Key(to, Qt::Key_0 + (*p - '0'), QString(QChar(*p)));
+        }
+        uint32_t a = 0;
+        EXPECT_EQ(ip.GetAddress(a), c.filled);
+        EXPECT_EQ(a, c.address) << std::hex << a;
+    }
+}
+
 TEST(NRStatic, TitleAndFieldLooks) {
     QWidget host;
     CNRStatic s(&host);

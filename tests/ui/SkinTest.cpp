@@ -28,14 +28,16 @@ TEST(Skin, CommittedBitmapsHaveTheStatedSizes) {
     const QImage* cell = g_IlWorkAreaIcons.Cell(0);
     const qint64 grid = g_SkinGridBitmapA.cacheKey();
     const qint64 title = g_SkinTitleBrush.textureImage().cacheKey();
-    const QFont font = g_SkinFont;
+    const QFont font = g_SkinFont, small = g_SkinSmallFont;  // copies that share the fonts' data
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(LoadSkinResources());
     EXPECT_EQ(g_IlWorkAreaIcons.Cell(0), cell);
     EXPECT_EQ(g_IlWorkAreaIcons.Count(), 11);
     EXPECT_EQ(g_SkinGridBitmapA.cacheKey(), grid);
     EXPECT_EQ(g_SkinTitleBrush.textureImage().cacheKey(), title);
-    EXPECT_EQ(g_SkinFont, font);
+    // The same font objects, not equal new ones.
+    EXPECT_TRUE(g_SkinFont.isCopyOf(font));
+    EXPECT_TRUE(g_SkinSmallFont.isCopyOf(small));
 }
 
 namespace {

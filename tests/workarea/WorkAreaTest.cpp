@@ -283,21 +283,33 @@ TEST_F(WorkAreaTest, PlaybackWithoutCardSaysSo) {
 TEST_F(WorkAreaTest, FailedConnectIsShownAfterStartReturns) {
     BoxRecorder boxes;
     Create(kGroupAdministrator);
-    for (uint16_t lang : {1033, 1042, 1049}) {
-        SCOPED_TRACE(lang);
-        g_LanguageId = lang;
-        work->SetCameraHost("");
+    // No address says so; an address that cannot be used is named. The texts as a user reads them.
+    struct Case {
+        uint16_t lang;
+        const char* host;
+        int port;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1033, "", 80, "No camera address is set."},
+        {1042, "", 80, "카메라 주소가 설정되지 않았습니다."},
+        {1049, "  ", 80, "Адрес камеры не задан."},
+        {1033, "127.0.0.1", 0, "Cannot connect to the camera at http://127.0.0.1:0."},
+        {1042, "127.0.0.1", 0, "http://127.0.0.1:0 주소의 카메라에 연결할 수 없습니다."},
+        {1049, "127.0.0.1", 0, "Не удаётся подключиться к камере по адресу http://127.0.0.1:0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + ":" + std::to_string(c.port) + " in " + std::to_string(c.lang));
+        g_LanguageId = c.lang;
+        work->SetCameraHost(c.host);
+        work->SetHttpPort(c.port);
         const qsizetype before = boxes.texts.size();
         work->Start();
-        EXPECT_EQ(boxes.texts.size(), before);
+        EXPECT_EQ(boxes.texts.size(), before);  // shown once Start has returned
         ASSERT_TRUE(platform::PumpUntil([&] { return boxes.texts.size() == before + 1; }, 5000));
-        QString text;
-        ASSERT_TRUE(LoadLangString(text, WorkAreaDialog::kCannotConnectStringId));
-        ASSERT_TRUE(text.contains("%s"));
-        EXPECT_EQ(boxes.texts.last(), text.replace("%s", work->GetHttpAddress()));
+        EXPECT_EQ(boxes.texts.last(), QString::fromUtf8(c.expected));
     }
     g_LanguageId = 1033;
-    EXPECT_TRUE(boxes.texts.first().startsWith("Cannot connect to the camera at"));
 }
 
 TEST_F(WorkAreaTest, ConnectionCounter) {

@@ -1,6 +1,8 @@
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace platform {
@@ -39,6 +41,22 @@ void Dialog::closeEvent(QCloseEvent* e) {
 void Dialog::showEvent(QShowEvent* e) {
     InitOnce();
     QDialog::showEvent(e);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (enter && mods == Qt::NoModifier) {
+        // Our OK buttons are skinned buttons, never Qt's default push button, so the dialog finds its
+        // OK itself; the click takes the same road as a mouse click (BN_CLICKED to this dialog).
+        auto* ok = qobject_cast<QAbstractButton*>(GetDlgItem(this, IDOK));
+        if (ok && ok->isVisible() && ok->isEnabled()) {
+            e->accept();
+            ok->click();
+            return;
+        }
+    }
+    WindowT<QDialog>::keyPressEvent(e);
 }
 
 }  // namespace platform

@@ -33,6 +33,9 @@ protected:
     void reject() override { OnCancel(); }
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // Enter is the OK command, as on the platform: it clicks the dialog's OK button (control id IDOK)
+    // when that button can be used, whichever control has the focus.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void InitOnce();
