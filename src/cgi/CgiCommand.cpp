@@ -18,37 +18,55 @@ CCgiCommand::~CCgiCommand() {
     DestroyHandle();
     if (!noLogoutOnDestroy_ && transport_) LogOutAndPart();
     DropTransport();
-    // The logout must really leave before this object goes, or the sign-in code stays valid on the
-    // camera; a camera that takes longer than the bound loses it.
-    FinishParting(kLogoutBoundMs);
-    parting_.clear();
 }
 
+namespace {
+// The transports that carry a logout to its end. They outlive the command object that handed them
+// over (a new sign-in replaces the work area at once), and answer nobody.
+struct PartingTransports {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CHttpCtrl>> list;
+    ~PartingTransports() {
+        for (auto& t : list) t->Stop();
+    }
+};
+PartingTransports& Parting() {
+    static PartingTransports parting;
+    return parting;
+}
+}  // namespace
+
 void CCgiCommand::LogOutAndPart() {
+    FinishPartedLogouts(0);  // those already done
     if (!connected_ || !transport_) return;
     LogOut();
     // From here on the transport answers nobody; it only carries what it holds to the camera.
+    transport_->SetCallback(nullptr, nullptr);
     currentTransport_.store(nullptr);
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         pending_.clear();
     }
     connected_ = 0;
-    parting_.push_back(std::move(transport_));
+    PartingTransports& parting = Parting();
+    std::lock_guard<std::mutex> lock(parting.mutex);
+    parting.list.push_back(std::move(transport_));
 }
 
-bool CCgiCommand::FinishParting(int timeoutMs) {
+bool CCgiCommand::FinishPartedLogouts(int timeoutMs) {
+    PartingTransports& parting = Parting();
+    std::lock_guard<std::mutex> lock(parting.mutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (auto it = parting_.begin(); it != parting_.end();) {
+    for (auto it = parting.list.begin(); it != parting.list.end();) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if ((*it)->WaitIdle(static_cast<int>(std::max<int64_t>(0, left.count())))) {
             (*it)->Stop();
-            it = parting_.erase(it);
+            it = parting.list.erase(it);
         } else {
             ++it;
         }
     }
-    return parting_.empty();
+    return parting.list.empty();
 }
 
 bool CCgiCommand::Create(platform::MessageTarget* owner, int noLogoutOnDestroy) {
@@ -72,7 +90,7 @@ void CCgiCommand::DropTransport() {
 
 int CCgiCommand::Connect(const QString& host, uint16_t port) {
     DropTransport();
-    FinishParting(0);  // those whose logout is done
+    FinishPartedLogouts(0);  // those whose logout is done
     host_ = platform::ToAnsi(host);
     port_ = port;
     ++transportSerial_;  // replies of earlier transports still queued are dropped on arrival
@@ -100,7 +118,9 @@ bool CCgiCommand::SendCgi(const QString& path) {
     node->text = path;
     CgiRequestNote note;
     note.wholeGroup = AsksWholeGroup(path);
-    note.signedIn = path.contains(u"root.sign.otpcode=");
+    // A refusal means something only for a sign-in there is: a page that opened the work area
+    // without a sign-in code has none to lose.
+    note.signedIn = !signInCode_.empty() && path.contains(u"root.sign.otpcode=");
     note.fileListType = std::exchange(nextFileListType_, -1);
     note.repliesBefore = repliesHandled_;
     // Noted before the request is queued, so that the worker finds it when the answer comes.

@@ -66,7 +66,7 @@ constexpr intptr_t kCgiSignInEnded = 3;
 // What the command object notes about each request when it queues it, to know what its reply may do.
 struct CgiRequestNote {
     bool wholeGroup = false;  // a list request or the login: its answer is the whole group
-    bool signedIn = false;    // carries the sign-in code (the keep-alive, a setter)
+    bool signedIn = false;    // carries a sign-in code (the keep-alive, a setter)
     int fileListType = -1;    // a file list request: the recording type it asks for (1 event, 0 continuous)
     uint64_t repliesBefore = 0;  // replies handled on the command object's window when it was queued
 };
@@ -296,13 +296,14 @@ public:
     static void OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int zero, void* userData);
 
     // Ends the session: queues the logout behind what is already queued and hands the transport over
-    // to finish on its own; this object is not connected any more and no reply of it arrives. The
-    // logout leaves once the requests ahead of it are answered or reach the requester's time limit,
-    // without anyone waiting for it. Nothing when not connected.
+    // to finish on its own, beyond the life of this object; this object is not connected any more and
+    // no reply of it arrives. The logout leaves once the requests ahead of it are answered or reach
+    // the requester's time limit, without anyone waiting for it. Nothing when not connected.
     void LogOutAndPart();
-    // Waits, at most `timeoutMs`, until every transport handed over by LogOutAndPart has sent and
-    // finished its logout, and ends those that did; true when none is left.
-    bool FinishParting(int timeoutMs);
+    // Waits, at most `timeoutMs`, until every transport handed over by LogOutAndPart (of any command
+    // object) has sent and finished its logout, and ends those that did; true when none is left. The
+    // program calls it with kLogoutBoundMs before it ends.
+    static bool FinishPartedLogouts(int timeoutMs);
     // The longest a parted transport may still need: the logout behind one request in flight, each
     // bounded by the requester's time limit, plus a margin.
     static constexpr int kLogoutBoundMs = 2 * static_cast<int>(CHttpCtrl::kRequestTimeLimitMs) + 2000;
@@ -341,8 +342,7 @@ private:
     // was taken (UI thread only).
     uint64_t repliesHandled_ = 0;
     uint64_t listTakenAt_[kCgiReplyKindCount] = {};
-    // Transports that carry a logout to its end (see LogOutAndPart).
-    std::vector<std::unique_ptr<CHttpCtrl>> parting_;
+
     int noLogoutOnDestroy_ = 0;
     std::string host_;
     uint16_t port_ = 80;

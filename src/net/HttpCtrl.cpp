@@ -11,7 +11,7 @@ const char* const CHttpCtrl::kHeaders[3] = {"Accept: text/*", "User-Agent: HttpC
 CHttpCtrl::CHttpCtrl() = default;
 
 CHttpCtrl::~CHttpCtrl() {
-    callback_.store(nullptr);
+    SetCallback(nullptr, nullptr);
     if (opened_.load() || session_) Stop();
 }
 
@@ -32,8 +32,10 @@ int CHttpCtrl::Open(const QString& server, uint16_t port, const QString&, const 
 }
 
 int CHttpCtrl::SetCallback(HttpResponseCallback callback, void* userData) {
-    userData_.store(userData);
-    callback_.store(callback);
+    // Waits for a callback in progress: once this returns, the old one is never called again.
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    userData_ = userData;
+    callback_ = callback;
     return 1;
 }
 
@@ -56,10 +58,11 @@ int CHttpCtrl::ThreadProc() {
         QString response;
         int kind = kHttpNoReply;
         int sent = SendGetRequest(node->text, &response, &kind);
-        HttpResponseCallback cb = callback_.load();
-        void* user = userData_.load();
-        if (sent >= 0 && cb && user && !stopping_.load() && platform::IsWindow(OwnerHandle()))
-            cb(this, std::make_unique<QString>(std::move(response)), kind, user);
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex_);
+            if (sent >= 0 && callback_ && userData_ && !stopping_.load() && platform::IsWindow(OwnerHandle()))
+                callback_(this, std::make_unique<QString>(std::move(response)), kind, userData_);
+        }
         node.reset();
         {
             std::lock_guard<std::mutex> lock(requestMutex_);

@@ -25,6 +25,7 @@ public:
 
     // Prepares the connection to (server, port). Always 1; user and password are not used.
     int Open(const QString& server, uint16_t port, const QString& user, const QString& password) override;
+    // Replaces the response callback; a call of the old one in progress ends first.
     int SetCallback(HttpResponseCallback callback, void* userData) override;
     void Stop() override;
 
@@ -56,7 +57,8 @@ private:
     std::mutex requestMutex_;  // guards the in-flight flag below and session_ against Stop
     bool inFlight_ = false;
     std::condition_variable idle_;
-    std::atomic<HttpResponseCallback> callback_{nullptr};
-    std::atomic<void*> userData_{nullptr};
+    std::mutex callbackMutex_;  // held while the callback runs; guards the two below
+    HttpResponseCallback callback_ = nullptr;
+    void* userData_ = nullptr;
     std::atomic<int> stopping_{0};
 };

@@ -454,8 +454,8 @@ TEST_F(CgiCommandTest, OwnerGone) {
     EXPECT_EQ(orphan.PostRecord(CGI_VIDEO, 1), 0);
 }
 
-// The work area's object logs out when destroyed, and waits for a slow camera to take the logout (at
-// most the requester's time limit for it and for a request ahead of it).
+// The work area's object logs out when destroyed: it goes at once, and the logout still reaches a slow
+// camera on its own (within the requester's time limit for it and for a request ahead of it).
 TEST_F(CgiCommandTest, DestructorLogsOut) {
     QString code = SignIn();
     ASSERT_FALSE(code.isEmpty());
@@ -464,6 +464,7 @@ TEST_F(CgiCommandTest, DestructorLogsOut) {
     ASSERT_EQ(workArea->Connect("127.0.0.1", sim.HttpPort()), 1);
     workArea->SetSignInfo(code, 0);
     workArea.reset();
+    ASSERT_TRUE(CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs));
     QStringList log = CgiLog();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().startsWith("CGI GET /Account.cgi?logout=*** HTTP/1.0"));
@@ -478,7 +479,8 @@ TEST_F(CgiCommandTest, DestructorLogsOut) {
     QElapsedTimer t;
     t.start();
     workArea.reset();
-    EXPECT_LT(t.elapsed(), CCgiCommand::kLogoutBoundMs);
+    EXPECT_LT(t.elapsed(), 1000);  // the object goes at once; its logout finishes on its own
+    EXPECT_TRUE(CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs));
     EXPECT_TRUE(CgiLog().last().startsWith("CGI GET /Account.cgi?logout=*** HTTP/1.0"));
     EXPECT_EQ(Store()["sessions"].toInt(), 0);  // the camera took it before the object went
 
