@@ -70,7 +70,7 @@ protected:
     P* PageOf(PageSlot slot) {
         return dynamic_cast<P*>(work->Page(slot));
     }
-    QStringList VideoShows() {
+    std::string VideoShows() {
         auto* p = PageOf<CVideoDlg>(PageSlot::Video);
         QStringList out;
         for (int id : {CVideoDlg::kMainResId, CVideoDlg::kMainFpsId, CVideoDlg::kMainModeId, CVideoDlg::kTypeId,
@@ -79,7 +79,7 @@ protected:
         for (int id : {CVideoDlg::kMainQualityId, CVideoDlg::kMainGopId, CVideoDlg::kMainLevelId,
                        CVideoDlg::kJpegQualityId, CVideoDlg::kJpegLevelId})
             out << p->ValueText(id);
-        return out;
+        return out.join(", ").toStdString();
     }
     // The setters since the last mark, without the sign-in part.
     QStringList Setters() {
@@ -106,7 +106,7 @@ TEST_F(SlowCameraTest, CutListReplyChangesNoRecordAndNoPage) {
     ASSERT_EQ(sim.Control("/_camsim/cgi/set", R"({"store":{"video":{"streamtype":
         "t_h264_1920x1080+jpeg_640x480+h264_320x240","fps":"2+1+3"}}})"), "ok");
     Open({PageSlot::Video}, 0);
-    const QStringList shown = VideoShows();
+    const std::string shown = VideoShows();
     const VideoInfo command = work->Command()->Video(), area = work->Video();
     ASSERT_FALSE(Shown(WorkAreaDialog::kIdDigitalZoom));
 
