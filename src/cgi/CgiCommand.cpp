@@ -148,12 +148,14 @@ void CCgiCommand::OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> repl
         }
     }
     // A transfer that did not complete is no reply: its note is taken above, nothing else happens.
-    if (kind == CHttpCtrl::kHttpNoReply || reply->isEmpty()) return;
+    // A refused sign-in counts whatever the camera wrote with it, even nothing.
+    const bool refused = kind == CHttpCtrl::kHttpSignInRefused && note.signedIn;
+    if (kind == CHttpCtrl::kHttpNoReply || (reply->isEmpty() && !refused)) return;
     platform::HWND h = self->selfHandle_.load();
     if (!h) return;
     auto payload = std::make_unique<platform::Boxed<CgiReplyText>>();
     payload->value.note = note;
-    payload->value.signInRefused = kind == CHttpCtrl::kHttpSignInRefused && note.signedIn;
+    payload->value.signInRefused = refused;
     payload->value.text = std::move(*reply);
     payload->value.transport = self->transportSerial_.load();
     platform::PostMessage(h, WM_CGI_REPLY, 0, 0, std::move(payload));
@@ -208,15 +210,16 @@ int CCgiCommand::PostRecord(int kind, int copies) {
 
 void CCgiCommand::OnCgiReply(platform::Message& msg) {
     auto* reply = msg.PayloadAs<CgiReplyText>();
-    if (!reply || !Handle() || reply->text.isEmpty()) return;
+    if (!reply || !Handle()) return;
     if (reply->transport != transportSerial_.load()) return;  // brought by a transport since replaced
-    ++repliesHandled_;
     if (reply->signInRefused) {
         // The camera no longer knows the sign-in code: nothing of this answer is a value of it.
         msg.payload.reset();
         Post(CGI_SIGN, nullptr, kCgiSignInEnded);
         return;
     }
+    if (reply->text.isEmpty()) return;
+    ++repliesHandled_;
     const CgiRequestNote note = reply->note;
     const bool whole = note.wholeGroup;
     QStringList lines;

@@ -226,8 +226,10 @@ TEST_F(SlowCameraTest, ACameraThatForgotTheSignInEndsIt) {
     QString ended;
     LoadLangString(ended, WorkAreaDialog::kSignInEndedStringId);
     ASSERT_FALSE(ended.isEmpty());
-    for (const bool bySetter : {true, false}) {
-        SCOPED_TRACE(bySetter ? "setter" : "keep-alive");
+    // The third case: a camera that refuses with a bare 401, no text at all.
+    for (const int road : {0, 1, 2}) {
+        const bool bySetter = road == 0;
+        SCOPED_TRACE(road == 0 ? "setter" : road == 1 ? "keep-alive" : "bare 401");
         boxes.texts.clear();
         Open({PageSlot::Osd}, 1, bySetter ? 100.0 : 0.02);
         auto* page = PageOf<COsdDlg>(PageSlot::Osd);
@@ -235,8 +237,13 @@ TEST_F(SlowCameraTest, ACameraThatForgotTheSignInEndsIt) {
         ASSERT_FALSE(title.isEmpty());
         const size_t shown = control.Count(WM_PLAYER_COMMAND);
 
-        sim.Stop();
-        ASSERT_TRUE(sim.Restart()) << sim.Error().toStdString();
+        if (road == 2) {
+            ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "status": 401, "body": "",
+                                       "count": -1})"));
+        } else {
+            sim.Stop();
+            ASSERT_TRUE(sim.Restart()) << sim.Error().toStdString();
+        }
         Mark();
         if (bySetter) {
             page->TitleText()->setText("Back door");
@@ -258,8 +265,9 @@ TEST_F(SlowCameraTest, ACameraThatForgotTheSignInEndsIt) {
         EXPECT_TRUE(!r.isEmpty() && r.last() == "logout") << r.join(",").toStdString();
         if (bySetter)
             EXPECT_EQ(r.count("root.osd.titletext"), 1);
-        else
+        else if (road == 1)
             EXPECT_GE(r.count("otp"), 1);
+        ASSERT_TRUE(sim.ClearScripts());
         work.reset();
     }
 }
