@@ -1,5 +1,9 @@
 #include "cgi/CgiCommand.h"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
 #include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiRequest.h"
 #include "common/WindowMessages.h"
@@ -12,12 +16,57 @@ CCgiCommand::~CCgiCommand() {
     // From here on a reply reaches nobody.
     selfHandle_.store(0);
     DestroyHandle();
-    if (!noLogoutOnDestroy_ && transport_) {
-        // The logout must really leave: give the worker up to about a second to send it.
-        LogOut();
-        transport_->WaitIdle(kLogoutWaitMs);
-    }
+    if (!noLogoutOnDestroy_ && transport_) LogOutAndPart();
     DropTransport();
+}
+
+namespace {
+// The transports that carry a logout to its end. They outlive the command object that handed them
+// over (a new sign-in replaces the work area at once), and answer nobody.
+struct PartingTransports {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CHttpCtrl>> list;
+    ~PartingTransports() {
+        for (auto& t : list) t->Stop();
+    }
+};
+PartingTransports& Parting() {
+    static PartingTransports parting;
+    return parting;
+}
+}  // namespace
+
+void CCgiCommand::LogOutAndPart() {
+    FinishPartedLogouts(0);  // those already done
+    if (!connected_ || !transport_) return;
+    LogOut();
+    // From here on the transport answers nobody; it only carries what it holds to the camera.
+    transport_->SetCallback(nullptr, nullptr);
+    currentTransport_.store(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pending_.clear();
+    }
+    connected_ = 0;
+    PartingTransports& parting = Parting();
+    std::lock_guard<std::mutex> lock(parting.mutex);
+    parting.list.push_back(std::move(transport_));
+}
+
+bool CCgiCommand::FinishPartedLogouts(int timeoutMs) {
+    PartingTransports& parting = Parting();
+    std::lock_guard<std::mutex> lock(parting.mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (auto it = parting.list.begin(); it != parting.list.end();) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if ((*it)->WaitIdle(static_cast<int>(std::max<int64_t>(0, left.count())))) {
+            (*it)->Stop();
+            it = parting.list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return parting.list.empty();
 }
 
 bool CCgiCommand::Create(platform::MessageTarget* owner, int noLogoutOnDestroy) {
@@ -41,6 +90,7 @@ void CCgiCommand::DropTransport() {
 
 int CCgiCommand::Connect(const QString& host, uint16_t port) {
     DropTransport();
+    FinishPartedLogouts(0);  // those whose logout is done
     host_ = platform::ToAnsi(host);
     port_ = port;
     ++transportSerial_;  // replies of earlier transports still queued are dropped on arrival
@@ -66,10 +116,17 @@ bool CCgiCommand::SendCgi(const QString& path) {
     auto node = std::make_unique<RequestNode>();
     node->length = static_cast<int32_t>(path.size());
     node->text = path;
+    CgiRequestNote note;
+    note.wholeGroup = AsksWholeGroup(path);
+    // A refusal means something only for a sign-in there is: a page that opened the work area
+    // without a sign-in code has none to lose.
+    note.signedIn = !signInCode_.empty() && path.contains(u"root.sign.otpcode=");
+    note.fileListType = std::exchange(nextFileListType_, -1);
+    note.repliesBefore = repliesHandled_;
     // Noted before the request is queued, so that the worker finds it when the answer comes.
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        pending_.push_back(AsksWholeGroup(path));
+        pending_.push_back(note);
     }
     if (transport_->PostRequest(std::move(node)) == 1) return true;
     std::lock_guard<std::mutex> lock(pendingMutex_);
@@ -77,23 +134,28 @@ bool CCgiCommand::SendCgi(const QString& path) {
     return false;
 }
 
-void CCgiCommand::OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int, void* userData) {
+void CCgiCommand::OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int kind, void* userData) {
     auto* self = static_cast<CCgiCommand*>(userData);
     if (!self || !reply || self->currentTransport_.load() != sender) return;  // a replaced transport
     // The requester answers its requests one at a time and in order: this reply answers the oldest
     // request still pending. (A requester without a session answers none, so nothing goes out of step.)
-    bool wholeGroup = false;
+    CgiRequestNote note;
     {
         std::lock_guard<std::mutex> lock(self->pendingMutex_);
         if (!self->pending_.empty()) {
-            wholeGroup = self->pending_.front();
+            note = self->pending_.front();
             self->pending_.pop_front();
         }
     }
+    // A transfer that did not complete is no reply: its note is taken above, nothing else happens.
+    // A refused sign-in counts whatever the camera wrote with it, even nothing.
+    const bool refused = kind == CHttpCtrl::kHttpSignInRefused && note.signedIn;
+    if (kind == CHttpCtrl::kHttpNoReply || (reply->isEmpty() && !refused)) return;
     platform::HWND h = self->selfHandle_.load();
     if (!h) return;
     auto payload = std::make_unique<platform::Boxed<CgiReplyText>>();
-    payload->value.wholeGroup = wholeGroup;
+    payload->value.note = note;
+    payload->value.signInRefused = refused;
     payload->value.text = std::move(*reply);
     payload->value.transport = self->transportSerial_.load();
     platform::PostMessage(h, WM_CGI_REPLY, 0, 0, std::move(payload));
@@ -148,25 +210,38 @@ int CCgiCommand::PostRecord(int kind, int copies) {
 
 void CCgiCommand::OnCgiReply(platform::Message& msg) {
     auto* reply = msg.PayloadAs<CgiReplyText>();
-    if (!reply || !Handle() || reply->text.isEmpty()) return;
+    if (!reply || !Handle()) return;
     if (reply->transport != transportSerial_.load()) return;  // brought by a transport since replaced
-    const bool whole = reply->wholeGroup;
+    if (reply->signInRefused) {
+        // The camera no longer knows the sign-in code: nothing of this answer is a value of it.
+        msg.payload.reset();
+        Post(CGI_SIGN, nullptr, kCgiSignInEnded);
+        return;
+    }
+    if (reply->text.isEmpty()) return;
+    ++repliesHandled_;
+    const CgiRequestNote note = reply->note;
+    const bool whole = note.wholeGroup;
     QStringList lines;
     int kind = CGI_DUMY;
     SplitReply(reply->text, &lines, &kind);
     msg.payload.reset();
 
-    const intptr_t answer = whole ? 0 : kCgiSetterAnswer;
-    auto post = [this, answer](int k) { Post(k, postCopies_ ? MakeCopy(k) : nullptr, answer); };
+    intptr_t answer = whole ? 0 : kCgiSetterAnswer;
+    // A list of this group taken while the setter travelled described the camera before the setter.
+    if (!whole && kind != CGI_DUMY && listTakenAt_[kind] > note.repliesBefore) answer = kCgiSetterAnswerAfterList;
+    auto post = [this, &answer](int k) { Post(k, postCopies_ ? MakeCopy(k) : nullptr, answer); };
     if (kind == CGI_DUMY) {
         Post(CGI_DUMY, nullptr, answer);
         return;
     }
+    if (whole && kind == CGI_FILE && note.fileListType >= 0) fileListType_ = note.fileListType;
     const int ok = ParseStored(kind, lines, whole);
     if (!whole) {
         if (ok) post(kind);
         return;
     }
+    listTakenAt_[kind] = repliesHandled_;
     switch (kind) {
         case CGI_PTZ:
             if (ok) post(CGI_PTZ);
@@ -196,7 +271,15 @@ int CCgiCommand::ParseStored(int kind, const QStringList& lines, bool whole) {
         case CGI_VIDEO: return into(video_, ParseVideo, freshVideo);
         case CGI_NETWORK: return into(network_, ParseNetwork, NetworkInfo{});
         case CGI_CAMERA: return into(camera_, ParseCamera, CameraInfo{});
-        case CGI_SCHEDULE: return into(schedule_, ParseSchedule, ScheduleInfo{});
+        case CGI_SCHEDULE: {
+            // The parser also takes the camera's play mode as the recording list type. The answer to a
+            // setter (the play mode the user chose a moment ago, or an older one) must not set it back.
+            const uint32_t playMode = g_PlayMode;
+            const uint8_t cameraPlayMode = g_CameraPlayMode;
+            const int ok = into(schedule_, ParseSchedule, ScheduleInfo{});
+            if (!whole) g_PlayMode = playMode, g_CameraPlayMode = cameraPlayMode;
+            return ok;
+        }
         case CGI_ACCOUNT: return into(account_, ParseAccount, AccountInfo{});
         case CGI_AUDIO: return into(audio_, ParseAudio, AudioInfo{});
         case CGI_OSD: return into(osd_, ParseOsd, OsdInfo{});
@@ -268,8 +351,10 @@ void CCgiCommand::GetPrivacyList() { SendList("privacystatus"); }
 void CCgiCommand::GetInfoList() { SendList("info"); }
 void CCgiCommand::GetCmdList() { SendList("cmd"); }
 void CCgiCommand::GetFileList() {
-    fileListType_ = g_PlayMode != 0 ? 1 : 0;
-    SendList(fileListType_ ? "file" : "file_continue");
+    // The type travels with the request, so that its reply is known for what it lists.
+    nextFileListType_ = g_PlayMode != 0 ? 1 : 0;
+    SendList(nextFileListType_ ? "file" : "file_continue");
+    nextFileListType_ = -1;
 }
 void CCgiCommand::GetSysLogList() { SendList("syslog"); }
 void CCgiCommand::GetAccLogList() { SendList("acclog"); }

@@ -17,11 +17,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "cgi/SettingsRecords.h"
+#include "net/HttpCtrl.h"
 #include "platform/Message.h"
-
-class CHttpCtrl;
 
 // The index of a reply's group in the command object's table of group names.
 enum CgiReplyKind : int {
@@ -55,13 +55,30 @@ extern const char* const kCgiGroupNames[kCgiReplyKindCount];
 // the record carried is the stored one with the answer's keys updated, and it is not a fresh list of
 // the group. 0 for the answer to a list request or to the login.
 constexpr intptr_t kCgiSetterAnswer = 1;
+// lParam for a setter's answer that arrives after a list reply of its group which was taken while the
+// setter travelled: that list described the camera before the setter, so whoever was filled from it
+// shows an older state than the record carried now (the list with this answer's keys over it).
+constexpr intptr_t kCgiSetterAnswerAfterList = 2;
+// lParam with wParam CGI_SIGN and no record: the camera refused a request that carried the sign-in
+// code (HTTP 401), so it no longer knows the sign-in: the sign-in has ended.
+constexpr intptr_t kCgiSignInEnded = 3;
+
+// What the command object notes about each request when it queues it, to know what its reply may do.
+struct CgiRequestNote {
+    bool wholeGroup = false;  // a list request or the login: its answer is the whole group
+    bool signedIn = false;    // carries a sign-in code (the keep-alive, a setter)
+    int fileListType = -1;    // a file list request: the recording type it asks for (1 event, 0 continuous)
+    uint64_t repliesBefore = 0;  // replies handled on the command object's window when it was queued
+};
 
 // First hop of WM_CGI_REPLY (requester -> the command object's own window): the reply text, the
-// serial of the transport that brought it and whether the request it answers asked for a whole group.
+// serial of the transport that brought it, the note of the request it answers and whether the camera
+// refused that request for want of a valid sign-in.
 struct CgiReplyText {
     QString text;
     uint64_t transport = 0;
-    bool wholeGroup = false;
+    CgiRequestNote note;
+    bool signInRefused = false;
 };
 
 class CCgiCommand : public platform::MessageTarget {
@@ -101,7 +118,7 @@ public:
     void GetPrivacyList();
     void GetInfoList();
     void GetCmdList();
-    // The list of the recording type g_PlayMode names now (FileListType() remembers which).
+    // The list of the recording type g_PlayMode names now (its reply's FileListType() says which).
     void GetFileList();
     void GetSysLogList();
     void GetAccLogList();
@@ -234,8 +251,8 @@ public:
     const PtzInfo& Ptz() const { return ptz_; }
     const AlarmIoInfo& AlarmIo() const { return alarmIo_; }
     const QStringList& FileList() const { return fileList_; }
-    // The type of the last file list requested: 1 event, 0 continuous. A file-list reply does not say
-    // which type it lists; it answers the last request unless another was made while it travelled.
+    // The recording type of the stored file list: 1 event, 0 continuous. A file-list reply does not say
+    // which type it lists; the request it answers does.
     int FileListType() const { return fileListType_; }
     const QStringList& SysLogList() const { return sysLogList_; }
     const QStringList& AccLogList() const { return accLogList_; }
@@ -279,8 +296,18 @@ public:
     // The requester's response callback (worker thread).
     static void OnHttpReceive(CHttpCtrl* sender, std::unique_ptr<QString> reply, int zero, void* userData);
 
-    // How long the destructor waits for its logout to leave.
-    static constexpr int kLogoutWaitMs = 1000;
+    // Ends the session: queues the logout behind what is already queued and hands the transport over
+    // to finish on its own, beyond the life of this object; this object is not connected any more and
+    // no reply of it arrives. The logout leaves once the requests ahead of it are answered or reach
+    // the requester's time limit, without anyone waiting for it. Nothing when not connected.
+    void LogOutAndPart();
+    // Waits, at most `timeoutMs`, until every transport handed over by LogOutAndPart (of any command
+    // object) has sent and finished its logout, and ends those that did; true when none is left. The
+    // program calls it with kLogoutBoundMs before it ends.
+    static bool FinishPartedLogouts(int timeoutMs);
+    // The longest a parted transport may still need: the logout behind one request in flight, each
+    // bounded by the requester's time limit, plus a margin.
+    static constexpr int kLogoutBoundMs = 2 * static_cast<int>(CHttpCtrl::kRequestTimeLimitMs) + 2000;
 
 protected:
     intptr_t OnMessage(platform::Message& msg) override;
@@ -310,10 +337,15 @@ private:
     std::atomic<CHttpCtrl*> currentTransport_{nullptr};  // read by the requester's worker
     std::atomic<platform::HWND> selfHandle_{0};           // read by the requester's worker
     std::atomic<uint64_t> transportSerial_{0};
-    // For every request queued on the current transport and not yet answered, in order: whether it asks
-    // for a whole group. The worker takes the head with each reply; emptied with the transport.
+    // For every request queued on the current transport and not yet answered, in order, its note. The
+    // worker takes the head with each reply (or failed transfer); emptied with the transport.
     std::mutex pendingMutex_;
-    std::deque<bool> pending_;
+    std::deque<CgiRequestNote> pending_;
+    // Replies handled on this object's window, and for each kind the count when its last whole group
+    // was taken (UI thread only).
+    uint64_t repliesHandled_ = 0;
+    uint64_t listTakenAt_[kCgiReplyKindCount] = {};
+
     int noLogoutOnDestroy_ = 0;
     std::string host_;
     uint16_t port_ = 80;
@@ -338,6 +370,7 @@ private:
     AlarmIoInfo alarmIo_{};
     QStringList fileList_;
     int fileListType_ = 1;
+    int nextFileListType_ = -1;  // the type the file list request being queued asks for
     QStringList sysLogList_;
     QStringList accLogList_;
 };

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "cgi/CapabilityGlobals.h"
+#include "cgi/CgiCommand.h"
 #include "common/WindowMessages.h"
 #include "control/ZelkLivePlayer.h"
 #include "control/ZelkLivePlayerIds.h"
@@ -110,6 +111,9 @@ CZelkLivePlayerCtrl::CZelkLivePlayerCtrl() : OleControl(ControlIdentity()) {
 
 CZelkLivePlayerCtrl::~CZelkLivePlayerCtrl() {
     DestroyControlWindow();
+    // A logout still on its way to a slow camera gets its bound before the control (and, as a rule,
+    // the program) goes: otherwise the camera keeps the session open.
+    CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs);
 }
 
 void CZelkLivePlayerCtrl::BuildDispatchTable() {

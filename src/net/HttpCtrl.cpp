@@ -11,7 +11,7 @@ const char* const CHttpCtrl::kHeaders[3] = {"Accept: text/*", "User-Agent: HttpC
 CHttpCtrl::CHttpCtrl() = default;
 
 CHttpCtrl::~CHttpCtrl() {
-    callback_.store(nullptr);
+    SetCallback(nullptr, nullptr);
     if (opened_.load() || session_) Stop();
 }
 
@@ -19,6 +19,7 @@ int CHttpCtrl::Open(const QString& server, uint16_t port, const QString&, const 
     if (opened_.load()) Stop();
     platform::HttpRequester::Options options;
     options.headers.assign(std::begin(kHeaders), std::end(kHeaders));
+    options.totalTimeoutMs = kRequestTimeLimitMs;
     auto session = std::make_unique<platform::HttpRequester>(platform::ToAnsi(server), port, options);
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
@@ -31,8 +32,10 @@ int CHttpCtrl::Open(const QString& server, uint16_t port, const QString&, const 
 }
 
 int CHttpCtrl::SetCallback(HttpResponseCallback callback, void* userData) {
-    userData_.store(userData);
-    callback_.store(callback);
+    // Waits for a callback in progress: once this returns, the old one is never called again.
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    userData_ = userData;
+    callback_ = callback;
     return 1;
 }
 
@@ -53,11 +56,13 @@ int CHttpCtrl::ThreadProc() {
             continue;
         }
         QString response;
-        int sent = SendGetRequest(node->text, &response);
-        HttpResponseCallback cb = callback_.load();
-        void* user = userData_.load();
-        if (sent >= 0 && cb && user && !stopping_.load() && platform::IsWindow(OwnerHandle()))
-            cb(this, std::make_unique<QString>(std::move(response)), 0, user);
+        int kind = kHttpNoReply;
+        int sent = SendGetRequest(node->text, &response, &kind);
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex_);
+            if (sent >= 0 && callback_ && userData_ && !stopping_.load() && platform::IsWindow(OwnerHandle()))
+                callback_(this, std::make_unique<QString>(std::move(response)), kind, userData_);
+        }
         node.reset();
         {
             std::lock_guard<std::mutex> lock(requestMutex_);
@@ -71,12 +76,18 @@ int CHttpCtrl::ThreadProc() {
     return 0;
 }
 
-int CHttpCtrl::SendGetRequest(const QString& path, QString* response) {
+int CHttpCtrl::SendGetRequest(const QString& path, QString* response, int* kind) {
     response->clear();
+    *kind = kHttpNoReply;
     platform::HttpRequester* session = session_.get();
     if (!session || !session->Valid()) return -1;
     std::string body;
-    session->Get(platform::ToAnsi(path), &body);
+    long status = 0;
+    if (session->Get(platform::ToAnsi(path), &body, &status) != platform::HttpRequester::Result::Ok) {
+        // What arrived before the failure is part of a reply, never a whole one.
+        return 0;
+    }
+    *kind = status == kHttpSignInRefused ? kHttpSignInRefused : kHttpReplyWhole;
     // Carriage returns go; line feeds stay. The body is converted as a whole, so no character is
     // split between two pieces.
     body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());

@@ -17,8 +17,9 @@ class CNetUtil;
 class CHttpCtrl;
 
 // Called on the requester's worker thread with the sender, the response text (owned by the callee from
-// then on), an int that is always 0 and the user data given to SetCallback.
-using HttpResponseCallback = void (*)(CHttpCtrl* sender, std::unique_ptr<QString> response, int zero,
+// then on), what the response is (CHttpCtrl::kHttpReplyWhole, kHttpNoReply, kHttpSignInRefused) and the
+// user data given to SetCallback.
+using HttpResponseCallback = void (*)(CHttpCtrl* sender, std::unique_ptr<QString> response, int kind,
                                       void* userData);
 
 // One queued request: the request path with its query, for example

@@ -272,7 +272,12 @@ void CUpdateDlg::StartCountdown() {
     KillTimer(kCountdownTimer);
     count_ = 0;
     timerRunning_ = SetTimer(kCountdownTimer, 1000);
-    CWaitDlg::RunFor(this, CountdownText(kCountdownSeconds), true, &countdownWait_);
+    if (CWaitDlg::RunFor(this, CountdownText(kCountdownSeconds), true, &countdownWait_) != IDCANCEL) return;
+    // Stop: the user is done waiting for the camera to come back. The camera session ended with the
+    // update, so the sign-in ends here as at the end of the count.
+    KillTimer(kCountdownTimer);
+    timerRunning_ = false;
+    PostToParent(WM_UPDATE_FINISHED, 0);
 }
 
 void CUpdateDlg::OnCountdownTick() {

@@ -278,12 +278,30 @@ void WorkAreaDialog::Start() {
 void WorkAreaDialog::Stop() {
     if (command_) {
         StopKeepAlive();
-        command_->LogOut();
-        // The logout must leave before the requester stops, or the sign-in code stays valid.
-        if (CHttpCtrl* t = command_->Transport()) t->WaitIdle(CCgiCommand::kLogoutWaitMs);
+        // The logout must leave, or the sign-in code stays valid on the camera; but a slow or silent
+        // camera must not hold the window: it goes out behind the request in flight on its own (each
+        // request is bounded by the requester's time limit) while the login form comes back.
+        command_->LogOutAndPart();
         command_->Disconnect();
     }
     DisconnectDisplays();
+}
+
+void WorkAreaDialog::OnSignInEnded() {
+    if (!command_ || !command_->Connected()) return;  // ended already: later refusals say nothing new
+    // The camera no longer knows this sign-in (it restarted, or another client ended it): end it here
+    // too, as the end of an update does, and say why.
+    Stop();
+    EndBusy();
+    if (owner_ && IsWindow(owner_->Handle())) PostMessage(owner_->Handle(), WM_PLAYER_COMMAND, 0);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QString text;
+            LoadLangString(text, kSignInEndedStringId);
+            ShowMessageBox(this, text, MB_ICONEXCLAMATION);
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkAreaDialog::ResetView() {

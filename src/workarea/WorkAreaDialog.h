@@ -46,6 +46,8 @@ public:
     // "Cannot connect to the camera at %s.": Start without a reachable camera address.
     static constexpr int kCannotConnectStringId = 2339;
     static constexpr int kNoAddressStringId = 2381;
+    // "The camera has ended the sign-in. Please log in again.": a request refused for want of a sign-in.
+    static constexpr int kSignInEndedStringId = 2392;
     static constexpr int kIdSpeaker = 1312;
     static constexpr int kIdMicrophone = 1313;
     static constexpr int kIdVolume = 1314;
@@ -171,6 +173,7 @@ private:
     void OnCgiReply(platform::Message& msg);
     void OnTimer(uint32_t id);
     void OnLogOut();
+    void OnSignInEnded();
     void OnLock();
     void OnCameraPageButton(int index);
     void OnPrevPage();

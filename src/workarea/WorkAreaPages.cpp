@@ -194,11 +194,21 @@ void WorkAreaDialog::ShowPage(int mode, int prevCamera, int curCamera, int prevS
 void WorkAreaDialog::OnCgiReply(Message& msg) {
     const int kind = static_cast<int>(msg.wParam);
     if (kind < 0 || kind >= kCgiReplyKindCount) return;
-    // The camera answers a setter with the keys it set. Such an answer is not the group: it neither
-    // replaces a record here nor counts as the reply a page waits for. Only a list reply does.
-    if (msg.lParam == kCgiSetterAnswer && kind != CGI_DUMY) {
-        msg.payload.reset();
+    if (kind == CGI_SIGN && msg.lParam == kCgiSignInEnded) {
+        OnSignInEnded();
         return;
+    }
+    // The camera answers a setter with the keys it set. Such an answer is not the group: it never
+    // stands in for the reply a page waits for. Only a list reply does. But when a list of the group
+    // came in while the setter travelled, the page was filled with the camera as it was before the
+    // setter: then the command object's record (that list with the answer's keys over it) is the
+    // camera's latest state, and it replaces the older one, provided that the group has arrived.
+    if ((msg.lParam == kCgiSetterAnswer || msg.lParam == kCgiSetterAnswerAfterList) && kind != CGI_DUMY) {
+        const bool newer = msg.lParam == kCgiSetterAnswerAfterList && (arrived_ & Bit(kind));
+        if (!newer) {
+            msg.payload.reset();
+            return;
+        }
     }
     auto take = [&msg](auto& target) {
         using T = std::remove_reference_t<decltype(target)>;

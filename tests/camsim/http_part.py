@@ -7,7 +7,10 @@ when it wrote to req.conn itself. Tests script behaviour through POST /_camsim/s
   {"prefix": "/Basic.cgi", "action": "delay", "ms": 2000, "count": 1}
 actions: "delay" (answer after ms), "silence" (read the request, never answer, hold the connection up to
 ms or until the client goes), "close" (close without answering), "reply" (answer with "status" and raw
-"body" instead of the route). "count" (default 1) is how many requests the script applies to;
+"body" instead of the route), "trickle" (send a status line and then one byte every "ms" (default 400),
+never ending, until the client goes or "for_ms" have passed), "truncate" (answer from the route but send
+only the first "bytes" of its body, announce a Content-Length "extra" (default 100) bytes longer than the
+whole body, and close). "count" (default 1) is how many requests the script applies to;
 -1 means until cleared. POST /_camsim/clear drops every script. The control paths are not logged.
 """
 import itertools
@@ -93,6 +96,30 @@ def _take_script(path):
     return None
 
 
+def _send_truncated(conn, resp, keep, extra):
+    """The head of `resp` with a Content-Length `extra` bytes longer than its body, the first `keep`
+    bytes of the body, then the close: a transfer cut short."""
+    whole = resp.to_bytes()
+    head, _, body = whole.partition(b"\r\n\r\n")
+    head = head.replace(b"Content-Length: %d" % len(resp.body), b"Content-Length: %d" % (len(resp.body) + extra))
+    try:
+        conn.sendall(head + b"\r\n\r\n" + body[:keep])
+    except OSError:
+        pass
+
+
+def _trickle(conn, every_ms, for_ms):
+    """A reply that never ends: a status line and headers, then one byte every `every_ms`."""
+    deadline = time.monotonic() + for_ms / 1000.0
+    try:
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n")
+        while time.monotonic() < deadline:
+            conn.sendall(b"<")
+            time.sleep(every_ms / 1000.0)
+    except OSError:
+        pass
+
+
 class _Handler(socketserver.BaseRequestHandler):
     def handle(self):
         conn = self.request
@@ -156,7 +183,9 @@ class _Handler(socketserver.BaseRequestHandler):
                 except Exception as exc:  # noqa: BLE001 - a fault of the simulator, show it to the test
                     self.server.log.write("HTTP", "handler error %r" % exc)
                     resp = Response("simulator error", 500, "Internal Server Error")
-                if resp is not None:
+                if resp is not None and script and script.get("action") == "truncate":
+                    _send_truncated(conn, resp, int(script.get("bytes", 0)), int(script.get("extra", 100)))
+                elif resp is not None:
                     try:
                         conn.sendall(resp.to_bytes())
                     except OSError:
@@ -181,6 +210,9 @@ class _Handler(socketserver.BaseRequestHandler):
             return False
         if action == "silence":
             hold_until_client_goes(req.conn, int(script.get("ms", 10000)))
+            return False
+        if action == "trickle":
+            _trickle(req.conn, int(script.get("ms", 400)), int(script.get("for_ms", 70000)))
             return False
         return True
 

@@ -352,7 +352,8 @@ TEST_F(CgiCommandTest, ScriptedReplies) {
 // The camera answers a setter with the keys it set: that answer updates those keys of the stored record
 // and reaches the owner marked as a setter's answer; only a list reply resets and refills the record.
 // The request each reply answers is known from the order, whichever of the two comes first, also
-// when a request in between brought no answer.
+// when a request in between brought no answer. A setter's answer that follows a list taken while the
+// setter travelled is marked as newer than that list.
 TEST_F(CgiCommandTest, SetterAnswersUpdateTheirKeysAndListRepliesRefill) {
     ASSERT_FALSE(SignIn().isEmpty());
     cgi->GetCameraList();
@@ -369,7 +370,7 @@ TEST_F(CgiCommandTest, SetterAnswersUpdateTheirKeysAndListRepliesRefill) {
     struct Expected {
         intptr_t answer;
         int contrast, brightness;
-    } expected[] = {{kCgiSetterAnswer, 77, 55}, {0, 77, 55}, {0, 77, 55}, {kCgiSetterAnswer, 77, 9}};
+    } expected[] = {{kCgiSetterAnswer, 77, 55}, {0, 77, 55}, {0, 77, 55}, {kCgiSetterAnswerAfterList, 77, 9}};
     std::vector<const cgitest::Owner::Reply*> camera;
     for (const auto& r : owner.replies)
         if (r.kind == CGI_CAMERA) camera.push_back(&r);
@@ -453,7 +454,8 @@ TEST_F(CgiCommandTest, OwnerGone) {
     EXPECT_EQ(orphan.PostRecord(CGI_VIDEO, 1), 0);
 }
 
-// The work area's object logs out when destroyed, and waits about a second at most for a silent camera.
+// The work area's object logs out when destroyed: it goes at once, and the logout still reaches a slow
+// camera on its own (within the requester's time limit for it and for a request ahead of it).
 TEST_F(CgiCommandTest, DestructorLogsOut) {
     QString code = SignIn();
     ASSERT_FALSE(code.isEmpty());
@@ -462,19 +464,25 @@ TEST_F(CgiCommandTest, DestructorLogsOut) {
     ASSERT_EQ(workArea->Connect("127.0.0.1", sim.HttpPort()), 1);
     workArea->SetSignInfo(code, 0);
     workArea.reset();
+    ASSERT_TRUE(CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs));
     QStringList log = CgiLog();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().startsWith("CGI GET /Account.cgi?logout=*** HTTP/1.0"));
     EXPECT_EQ(Store()["sessions"].toInt(), 0);
 
-    ASSERT_TRUE(sim.Script(R"({"prefix": "/Account.cgi", "action": "silence", "ms": 20000})"));
+    code = SignIn();
+    ASSERT_TRUE(sim.Script(R"({"prefix": "/Account.cgi", "action": "delay", "ms": 3000})"));
     workArea = std::make_unique<CCgiCommand>();
     ASSERT_TRUE(workArea->Create(&owner, 0));
     ASSERT_EQ(workArea->Connect("127.0.0.1", sim.HttpPort()), 1);
+    workArea->SetSignInfo(code, 0);
     QElapsedTimer t;
     t.start();
     workArea.reset();
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 1000);  // the object goes at once; its logout finishes on its own
+    EXPECT_TRUE(CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs));
+    EXPECT_TRUE(CgiLog().last().startsWith("CGI GET /Account.cgi?logout=*** HTTP/1.0"));
+    EXPECT_EQ(Store()["sessions"].toInt(), 0);  // the camera took it before the object went
 
     // The login form's object sends nothing.
     size_t before = CgiLog().size();

@@ -21,12 +21,16 @@ public:
     static void OnResponse(CHttpCtrl*, std::unique_ptr<QString> text, int zero, void* user) {
         auto* self = static_cast<Collector*>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
-        self->zeros += zero == 0;
+        self->kinds.push_back(zero);
         self->responses.push_back(*text);
     }
     std::vector<QString> Responses() {
         std::lock_guard<std::mutex> lock(mutex);
         return responses;
+    }
+    std::vector<int> Kinds() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return kinds;
     }
     size_t Count() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -34,7 +38,7 @@ public:
     }
     std::mutex mutex;
     std::vector<QString> responses;
-    int zeros = 0;
+    std::vector<int> kinds;
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
@@ -99,7 +103,9 @@ TEST_F(HttpCtrlTest, WireAndOrder) {
     EXPECT_TRUE(r[0].startsWith("<br>root.motion.")) << r[0].toStdString();
     EXPECT_TRUE(r[1].isEmpty() || !r[1].contains("root.motion"));
     EXPECT_TRUE(r[2].startsWith("<br>root.osd."));
-    EXPECT_EQ(owner.zeros, 3);
+    // The odd path carries no sign-in code: the camera refuses it (401), which is told apart.
+    EXPECT_EQ(owner.Kinds(), (std::vector<int>{CHttpCtrl::kHttpReplyWhole, CHttpCtrl::kHttpSignInRefused,
+                                               CHttpCtrl::kHttpReplyWhole}));
 }
 
 // Carriage returns go, line feeds stay, and the body is converted as a whole: a multi-byte character
@@ -162,6 +168,40 @@ TEST_F(HttpCtrlTest, NoProxyAndRefusedConnection) {
     Queue(refused, "/Basic.cgi?root.action.list=cmd");
     ASSERT_TRUE(WaitFor([&] { return owner.Count() == 2; }));
     EXPECT_TRUE(owner.Responses()[1].isEmpty());
+    EXPECT_EQ(owner.Kinds()[1], CHttpCtrl::kHttpNoReply);
+}
+
+// A reply cut short (the body ends before its Content-Length, the connection closes) is no reply: the
+// callback gets no text at all, marked as such, and the next request is answered whole. A 401 is told
+// apart from other statuses.
+TEST_F(HttpCtrlTest, CutReplyIsNoReply) {
+    ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "truncate", "bytes": 165, "extra": 100})"));
+    ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "status": 401, "body": "Unauthorized"})"));
+    Queue(ctrl, "/Basic.cgi?root.action.list=video");
+    Queue(ctrl, "/Basic.cgi?root.sign.otpcode=x");
+    Queue(ctrl, "/Basic.cgi?root.action.list=video");
+    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 3; }));
+    auto r = owner.Responses();
+    EXPECT_EQ(owner.Kinds(), (std::vector<int>{CHttpCtrl::kHttpNoReply, CHttpCtrl::kHttpSignInRefused,
+                                               CHttpCtrl::kHttpReplyWhole}));
+    EXPECT_TRUE(r[0].isEmpty()) << r[0].toStdString();
+    EXPECT_EQ(r[1], "Unauthorized");
+    EXPECT_TRUE(r[2].startsWith("<br>root.video.") && r[2].contains("root.video.dzsupport"));
+}
+
+// A reply that trickles one byte every 400 ms and never ends holds the requester no longer than its
+// time limit: then it is no reply, and the request behind it leaves and is answered.
+TEST_F(HttpCtrlTest, TricklingReplyEndsAtTheTimeLimit) {
+    ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "trickle", "ms": 400, "for_ms": 60000})"));
+    QElapsedTimer t;
+    t.start();
+    Queue(ctrl, "/Basic.cgi?root.action.list=video");
+    Queue(ctrl, "/Basic.cgi?root.action.list=osd");
+    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 2; }, 45000));
+    EXPECT_GE(t.elapsed(), CHttpCtrl::kRequestTimeLimitMs - 1000);  // the trickle did hold it until then
+    EXPECT_EQ(owner.Kinds(), (std::vector<int>{CHttpCtrl::kHttpNoReply, CHttpCtrl::kHttpReplyWhole}));
+    EXPECT_TRUE(owner.Responses()[0].isEmpty());
+    EXPECT_TRUE(owner.Responses()[1].startsWith("<br>root.osd."));
 }
 
 // A host that is not a plain name or address gives no connection: requests are dropped, no callback.

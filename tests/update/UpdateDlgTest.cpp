@@ -182,6 +182,29 @@ TEST_F(UpdateDlgTest, UploadsThePackageThenCountsTheRestartDown) {
     ASSERT_TRUE(platform::PumpUntil([&] { return !page_->CountdownRunning(); }, 10000));
 }
 
+// Stop on the countdown after a successful upload: the user is done waiting, and the sign-in (already
+// gone on the camera) ends as at the end of the count, once, with the count stopped.
+TEST_F(UpdateDlgTest, StopOnTheCountdownEndsTheSignIn) {
+    chosen_ = WritePackage(MakePackage("app.bin", QByteArray(4000, 'z')));
+    Click(CUpdateDlg::kFileId);
+    bool stopped = false;
+    Sampler stopper([&] {
+        CWaitDlg* c = page_->CountdownDialog();
+        if (!stopped && c && c->isVisible()) {
+            stopped = true;
+            c->stopButton->click();
+        }
+    });
+    Click(CUpdateDlg::kApplyId);
+    ASSERT_TRUE(platform::PumpUntil([&] { return area_.Count(WM_UPDATE_FINISHED) == 1; }, 30000));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(page_->CountdownDialog(), nullptr);
+    EXPECT_FALSE(page_->CountdownRunning());
+    EXPECT_LT(page_->CountdownCount(), 180);
+    platform::PumpFor(100);
+    EXPECT_EQ(area_.Count(WM_UPDATE_FINISHED), 1u);
+}
+
 // A package whose entry name would rewrite the upload's multipart head fails as any bad package does,
 // and nothing reaches the camera.
 TEST_F(UpdateDlgTest, EntryNameWithQuoteAndLineBreakFailsTheUpload) {

@@ -312,32 +312,47 @@ TEST_F(CameraPagesTest, DefaultDecidesOnTheCamerasValues) {
 namespace {
 
 // A setter's answer and a list reply of the same group back to back, in either order: the page ends
-// with the list reply's values.
-TEST_F(CameraPagesTest, TheListReplyDecidesWhicheverComesFirst) {
+// with the camera's latest state, which is the command object's record. A list requested before the
+// setter describes the camera as it was before it; the setter's answer that follows puts the set key
+// back on the page, and the next combined setter carries it. A setter's answer never stands in for a
+// list that has not arrived yet: the list requested after the setter brings the value itself.
+TEST_F(CameraPagesTest, TheCamerasLatestStateWinsWhicheverComesFirst) {
     SetStore(R"({"video":{"streamtype":"t_h264_1920x1080+jpeg_640x480+h264_320x240"}})");
-    struct Case {
-        bool setterFirst;
-        QString quality;  // what the list reply carries
-    } cases[] = {{true, "8"}, {false, "7"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.setterFirst);
+    auto reload = [&] { platform::SendMessageNow(work->Handle(), WM_PAGE_RELOAD); };
+    for (bool setterFirst : {true, false}) {
+        SCOPED_TRACE(setterFirst);
         SetStore(R"({"video":{"h264quality1":"7","h264gop1":"30"}})");
         Open(0);
         auto* page = PageOf<CVideoDlg>(PageSlot::Video);
         SetStore(R"({"video":{"h264gop1":"40"}})");  // changed on the camera meanwhile
-        auto reload = [&] { platform::SendMessageNow(work->Handle(), WM_PAGE_RELOAD); };
-        if (!c.setterFirst) reload();
+        if (!setterFirst) reload();
         Step(page->Slider(V::kMainQualityId), Qt::Key_Right);  // 7 -> 8
-        if (c.setterFirst) reload();
+        if (setterFirst) reload();
         const QStringList sent = Setters();
         EXPECT_EQ(sent, QStringList{"root.video.h264quality1=8"});
-        EXPECT_EQ(page->ValueText(V::kMainQualityId), c.quality);
+        EXPECT_EQ(page->ValueText(V::kMainQualityId), "8");
+        EXPECT_EQ(page->Copy().mainQuality, 8);
         EXPECT_EQ(page->ValueText(V::kMainGopId), "40");
         EXPECT_EQ(page->Copy().mainGop, 40);
         EXPECT_EQ(work->Command()->Video().mainQuality, 8);  // the camera's latest
+        EXPECT_EQ(work->Video().mainQuality, 8);             // and the work area's copy of it
         EXPECT_FALSE(Shown(WorkAreaDialog::kIdDigitalZoom));  // the work area's own copy: no digital zoom
         work.reset();
     }
+
+    // A combined setter after a list that was requested before the change: the JPEG rate the user
+    // chose comes back once its answer is in, and the main rate's setter carries it.
+    SetStore(R"({"video":{"fps":"2+1+3"}})");
+    Open(0);
+    auto* page = PageOf<CVideoDlg>(PageSlot::Video);
+    reload();
+    testsupport::PressKey(page->List(V::kJpegFpsId), Qt::Key_Up);
+    EXPECT_EQ(Setters(), QStringList{"root.video.fps=2+0+3"});
+    EXPECT_EQ(page->List(V::kJpegFpsId)->GetCurSel(), 0);
+    EXPECT_EQ(page->Copy().jpegFps, 0);
+    testsupport::PressKey(page->List(V::kMainFpsId), Qt::Key_Up);
+    EXPECT_EQ(Setters(), QStringList{"root.video.fps=1+0+3"});
+    EXPECT_EQ(Store()["video"].toObject()["fps"].toString(), "1+0+3");
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ HttpRequester::HttpRequester(std::string host, uint16_t port, Options options) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    // A peer that trickles its answer stays above any low-speed limit: the whole transfer is bounded.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Callbacks::Write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -94,8 +96,9 @@ HttpRequester::~HttpRequester() {
     if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
-HttpRequester::Result HttpRequester::Get(const std::string& target, std::string* body) {
+HttpRequester::Result HttpRequester::Get(const std::string& target, std::string* body, long* status) {
     body->clear();
+    if (status) *status = 0;
     if (!Valid() || cancelled_.load()) return cancelled_.load() ? Result::Cancelled : Result::Failed;
     CURL* h = static_cast<CURL*>(handle_);
     curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target.c_str());
@@ -103,6 +106,10 @@ HttpRequester::Result HttpRequester::Get(const std::string& target, std::string*
     CURLcode rc = curl_easy_perform(h);
     sink_ = nullptr;
     curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, static_cast<const char*>(nullptr));
+    if (status) {
+        long code = 0;
+        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) *status = code;
+    }
     if (cancelled_.load()) return Result::Cancelled;
     return rc == CURLE_OK ? Result::Ok : Result::Failed;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP client connection to one server, on libcurl: GET requests whose request target is sent
 // exactly as given, HTTP/1.0, a fixed header set, no redirects, no proxy unless one is configured,
-// connect and low-speed time-outs. Cancel() may be called from any thread; it makes a transfer that is
+// connect and low-speed time-outs and a limit on the whole transfer. Cancel() may be called from any thread; it makes a transfer that is
 // blocked in a read end at once, and every later Get fail straight away.
 #include <atomic>
 #include <cstdint>
@@ -18,6 +18,7 @@ public:
         std::string proxy;                 // empty: no proxy, whatever the environment says
         long connectTimeoutMs = 10000;
         long lowSpeedSeconds = 30;         // give up when less than 1 byte/s arrives for this long
+        long totalTimeoutMs = 15000;       // the whole request, connect to last byte; 0: no limit
     };
 
     HttpRequester(std::string host, uint16_t port, Options options);
@@ -30,8 +31,10 @@ public:
 
     enum class Result { Ok, Failed, Cancelled };
     // Sends "GET <target> HTTP/1.0" and collects the body (as received, whatever the status) into
-    // `body`. On failure `body` keeps what arrived before the failure. Blocking; one at a time.
-    Result Get(const std::string& target, std::string* body);
+    // `body`. On failure (an error, a reset, a body shorter than announced, the time limit) `body`
+    // keeps what arrived before it. `status`, when given, gets the answer's HTTP status (0 when none
+    // arrived). Blocking; one at a time.
+    Result Get(const std::string& target, std::string* body, long* status = nullptr);
 
     // Thread-safe and sticky: aborts the transfer in progress and refuses later ones.
     void Cancel();
