@@ -227,7 +227,11 @@ TEST(CgiParsers, EnumsAndPieces) {
         else EXPECT_EQ(std::vector<int>(big.size, big.size + 4), (std::vector<int>{5, INT_MAX, 6, -7}));
     }
     getrusage(RUSAGE_SELF, &after);
+    // The thread sanitizer keeps shadow memory several times the size of what the program touches, so
+    // the resident size says nothing there.
+#if !defined(__SANITIZE_THREAD__)
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 120 * 1024) << "KiB";  // the value itself: 16 MiB
+#endif
 
     NetworkInfo n{};
     CCgiCommand::ParseNetwork(Lines({"root.network.upnpname=ab=c"}), &n);

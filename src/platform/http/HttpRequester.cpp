@@ -4,23 +4,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Socket.h"
+
 namespace platform {
 namespace {
 
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A host name or an IPv4/IPv6 literal; anything else could change what the URL means.
-bool HostIsPlain(const std::string& host) {
-    if (host.empty() || host.size() > 253) return false;
-    for (unsigned char c : host) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '-' || c == '_' || c == ':';
-        if (!ok) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -56,7 +47,7 @@ struct HttpRequester::Callbacks {
 
 HttpRequester::HttpRequester(std::string host, uint16_t port, Options options) {
     GlobalInit();
-    if (HostIsPlain(host) && port != 0) {
+    if (IsPlainHost(host) && port != 0) {
         bool v6 = host.find(':') != std::string::npos;
         baseUrl_ = "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
     }
