@@ -23,4 +23,19 @@ inline std::string SignatureFor(const QByteArray& data, const std::string& model
     return out;
 }
 
+// A package of one entry `name` holding `data`, made for `model`.
+inline QByteArray MakePackage(const std::string& name, const QByteArray& data, const std::string& model = kSimulatorModel) {
+    const std::string signature = SignatureFor(data, model);
+    QByteArray headers(int(kUpdateHeaderSize * kUpdateSlots), '\0');
+    UpdatePackageHeader h;
+    std::memcpy(h.name, name.data(), std::min(name.size(), sizeof h.name));
+    h.tag = 0xABCD;
+    std::memcpy(h.reserved, signature.data(), sizeof h.reserved);
+    h.offset = uint32_t(headers.size());
+    h.size = uint32_t(data.size());
+    auto b = h.ToBytes();
+    std::memcpy(headers.data(), b.data(), b.size());
+    return headers + data;
+}
+
 }  // namespace packagetest

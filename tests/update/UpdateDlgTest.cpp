@@ -24,6 +24,8 @@
 
 namespace {
 
+using packagetest::MakePackage;
+
 class AreaWindow : public platform::Window {
 public:
     std::vector<std::pair<uint32_t, uintptr_t>> messages;
@@ -59,19 +61,6 @@ QString Lang(int id) {
 }
 
 // One present entry: three headers, then the data.
-QByteArray MakePackage(const std::string& name, const QByteArray& data, const std::string& model = packagetest::kSimulatorModel) {
-    const std::string signature = packagetest::SignatureFor(data, model);
-    QByteArray headers(int(kUpdateHeaderSize * kUpdateSlots), '\0');
-    UpdatePackageHeader h;
-    std::memcpy(h.name, name.data(), std::min(name.size(), sizeof h.name));
-    h.tag = 0xABCD;
-    std::memcpy(h.reserved, signature.data(), sizeof h.reserved);
-    h.offset = uint32_t(headers.size());
-    h.size = uint32_t(data.size());
-    auto b = h.ToBytes();
-    std::memcpy(headers.data(), b.data(), b.size());
-    return headers + data;
-}
 
 class UpdateDlgTest : public cgitest::SimFixture {
 protected:

@@ -9,7 +9,9 @@
 #include "ui/LangString.h"
 #include "ui/NRBitmapButton.h"
 #include "ui/NRTabCtrl.h"
+#include "ui/WaitDlg.h"
 #include "update/NRUpdaterPackage.h"
+#include "update/PackageTestSupport.h"
 #include "update/UpdateDlg.h"
 #include "workarea/SetupMenuDlg.h"
 #include "workarea/WorkAreaTestSupport.h"
@@ -104,6 +106,55 @@ TEST_F(WorkAreaLockTest, HoldsThroughLayoutAndAFailedUploadLetsTheUserLeave) {
     work->Start();
     Settle(1);
     EXPECT_TRUE(AnyMenuButtonEnabled());
+}
+
+// After a successful upload the camera restarts and the sign-in is gone: a Stop on the countdown is the
+// user saying they are done waiting, and the sign-in ends as at the end of the count: the control is
+// told once (command 0), and the locked work area is not left standing.
+TEST_F(WorkAreaLockTest, StopOnTheCountdownAfterASuccessfulUploadEndsTheSignIn) {
+    realPages = {PageSlot::Update};
+    Create(kGroupAdministrator);
+    work->Start();
+    Settle(5);
+    work->TabBar()->selected = kModeSetup;
+    Command(WorkAreaDialog::kIdTab);
+    work->SetupMenu()->Button(kSetupUpdate)->click();
+    auto* page = dynamic_cast<CUpdateDlg*>(work->Page(PageSlot::Update));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(platform::PumpUntil([&] { return page->isVisible(); }, 5000));
+
+    const QString path = dir.filePath("app.bin");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(packagetest::MakePackage("app.bin", QByteArray(4000, 'z')));
+    }
+    CUpdateDlg::SetPackageChooser([&](QWidget*, const QString&) { return path; });
+    static_cast<QAbstractButton*>(platform::GetDlgItem(page, CUpdateDlg::kFileId))->click();
+
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        CWaitDlg* c = page->CountdownDialog();
+        if (!stopped && c && c->isVisible()) {
+            stopped = true;
+            c->stopButton->click();
+        }
+    });
+    stopper.start(5);
+    static_cast<QAbstractButton*>(platform::GetDlgItem(page, CUpdateDlg::kApplyId))->click();
+    QString success;
+    LoadLangString(success, 2193);
+    EXPECT_EQ(page->PathText(), success);
+    ASSERT_TRUE(platform::PumpUntil([&] { return control.Count(WM_PLAYER_COMMAND) >= 1; }, 30000));
+    stopper.stop();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(control.entries.back().wParam, 0u);
+    EXPECT_FALSE(page->CountdownRunning());
+    EXPECT_FALSE(work->KeepAliveRunning());
+    // Nothing more follows: the count that was stopped does not end the sign-in a second time.
+    platform::PumpFor(1500);
+    EXPECT_EQ(control.Count(WM_PLAYER_COMMAND), 1u);
 }
 
 }  // namespace
