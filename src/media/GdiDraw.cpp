@@ -125,6 +125,16 @@ StretchLayout StretchLayout::For(int width, int height) {
     return l;
 }
 
+platform::PlanarTarget StretchLayout::Target(uint8_t* luma) const {
+    platform::PlanarTarget to;
+    to.plane[0] = luma;
+    to.plane[1] = luma + second;
+    to.plane[2] = luma + thirdAside;
+    to.stride[0] = stride;
+    to.stride[1] = to.stride[2] = stride / 2;
+    return to;
+}
+
 bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, int flip) {
     if (back_.isNull() || !picture || !adjustRoutine_ || !convert) return false;
     const QRect source = zoom_.Source(videoWidth_, videoHeight_);
@@ -158,12 +168,7 @@ bool CGdiDraw::DrawPlanar(const uint8_t* picture, ConvertFunc convert, int flip)
     from.plane[2] = v + chromaOffset;
     from.stride[0] = videoWidth_;
     from.stride[1] = from.stride[2] = chromaStride;
-    platform::PlanarTarget to;
-    to.plane[0] = luma;
-    to.plane[1] = luma + layout.second;
-    to.plane[2] = luma + layout.thirdAside;
-    to.stride[0] = layout.stride;
-    to.stride[1] = to.stride[2] = layout.stride / 2;
+    const platform::PlanarTarget to = layout.Target(luma);
     if (!scaler_.Scale(from, source.width(), source.height(), to, width, height, smooth_)) return false;
     if (destinationPad != 0) {
         // A converter takes row padding on one side only: for a back image with padded rows the planes

@@ -20,6 +20,8 @@ struct StretchLayout {
     size_t second = 0, third = 0, thirdAside = 0;  // offsets from the luma plane
     size_t bytes = 0;  // from the luma plane to the end of what the scaler may touch
     static StretchLayout For(int width, int height);
+    // The scaler's target planes in this layout, from the luma plane at `luma`.
+    platform::PlanarTarget Target(uint8_t* luma) const;
 };
 
 class CGdiDraw : public CDraw {

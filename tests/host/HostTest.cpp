@@ -29,6 +29,23 @@ const QString kProgId = QStringLiteral("ZELKLIVEPLAYER.ZelkLivePlayerCtrl.1");
 const QString kClsid = QStringLiteral("{5ED4FE28-18FF-42FD-ACD2-B14851AF3B42}");
 const QString kPageClsid = QStringLiteral("{2691E91F-5CB8-4BED-A715-C2AFD53B94EE}");
 
+// Runs zelk-host with its registration folder `registry`, `args` and the environment `env`; gives
+// what it printed on its standard output (and on its standard error with `withErrors`) and sets `code`
+// to its exit code (-1: it did not end by itself within a minute).
+QString RunHostProgram(const QString& registry, const QStringList& args, const QProcessEnvironment& env, int* code,
+                       bool withErrors = false) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELK_HOST_PROGRAM), QStringList{"--registry", registry} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput() + (withErrors ? p.readAllStandardError() : QByteArray()));
+}
+
 QJsonObject ReadRegistry() {
     QFile f(ComRegistry::FilePath());
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -610,20 +627,9 @@ TEST_F(HostFixture, ProgramRegistersHostsAndUnregisters) {
     TearDown();  // the program registers on its own
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto run = [&](const QStringList& args, int* code) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZELK_HOST_PROGRAM), QStringList{"--registry", dir.path()} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto run = [&](const QStringList& args, int* code) { return RunHostProgram(dir.path(), args, env, code); };
     int code = -1;
     QString out = run({"--register"}, &code);
     EXPECT_EQ(code, 0) << out.toStdString();
@@ -745,20 +751,9 @@ TEST(HostOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
 TEST(HostProgramTest, AnswersWithoutADisplay) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto run = [&](const QStringList& args, int* code) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZELK_HOST_PROGRAM), QStringList{"--registry", dir.path()} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    auto run = [&](const QStringList& args, int* code) { return RunHostProgram(dir.path(), args, env, code, true); };
     struct Case {
         QStringList args;
         const char* says;

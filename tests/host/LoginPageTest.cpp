@@ -1,58 +1,11 @@
 // The default page (the camera's login page) through the real control library and the camera
 // simulator: the form filled with the object's address, the event until Open, a login typed by the
 // host's driver, "LogIn Fail" for a wrong password; and the driver's picture checks.
-#include <QApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
-
-#include "HostFixture.h"
-#include "host/HostDriver.h"
-#include "platform/Message.h"
-#include "platform/ui/Window.h"
-#include "support/CamSim.h"
-
-using testsupport::CamSim;
+#include "CameraHostFixture.h"
 
 namespace {
 
-class LoginPageTest : public HostFixture {
-  protected:
-    void SetUp() override {
-        HostFixture::SetUp();
-        CamSim::Options o;
-        o.rtsp = false;
-        o.http = true;
-        ASSERT_TRUE(sim_.Start(o)) << sim_.Error().toStdString();
-        params_ = {{"http_address", "127.0.0.1"}, {"http_port", QString::number(sim_.HttpPort())}};
-    }
-    void TearDown() override {
-        driver_.reset();
-        HostFixture::TearDown();
-    }
-    QLineEdit* Field(int id) const {
-        for (QLineEdit* e : session_->Window()->findChildren<QLineEdit*>())
-            if (platform::GetDlgCtrlID(e) == id) return e;
-        return nullptr;
-    }
-    QStringList CgiRequests() const {
-        QStringList out;
-        for (const QString& l : sim_.LogLines())
-            if (l.startsWith("CGI ")) out << l.mid(4, l.indexOf(" HTTP/") - 4);
-        return out;
-    }
-    void Drive(const QString& user, const QString& password) {
-        HostDriver::Options d;
-        d.user = user;
-        d.password = password;
-        d.pollMs = 50;
-        driver_ = std::make_unique<HostDriver>(session_->Window(), d, nullptr);
-    }
-
-    CamSim sim_;
-    ControlSite::Params params_;
-    std::unique_ptr<HostDriver> driver_;
-};
+using LoginPageTest = CameraHostFixture;
 
 }  // namespace
 
@@ -80,18 +33,9 @@ TEST_F(LoginPageTest, WrongPasswordShowsLogInFail) {
     Host(DefaultPageScript(), &params_);
     ASSERT_TRUE(platform::PumpUntil([&] { return Field(1006) && Field(1006)->isVisible(); }, 10000));
     Drive("admin", "wrong");
-    // The message box runs its own loop inside the control's handler: a timer answers it, as a user would.
-    QStringList texts;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            texts << box->text();
-            box->accept();
-        }
-    });
-    answer.start(50);
-    ASSERT_TRUE(platform::PumpUntil([&] { return !texts.isEmpty(); }, 15000));
-    EXPECT_EQ(texts, QStringList{"LogIn Fail"});
+    BoxAnswerer boxes;
+    ASSERT_TRUE(platform::PumpUntil([&] { return !boxes.texts.isEmpty(); }, 15000));
+    EXPECT_EQ(boxes.texts, QStringList{"LogIn Fail"});
     ASSERT_TRUE(platform::PumpUntil([&] { return Field(1006)->isVisible(); }, 5000));
     EXPECT_EQ(CgiRequests(), QStringList{"GET /Account.cgi?id=admin&pw=***&encrypt=0"});
 }

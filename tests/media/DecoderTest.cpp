@@ -449,31 +449,6 @@ TEST_F(DecoderFiles, SetUpAcceptsTheThreeCodecsAndRefusesEverythingElse) {
     EXPECT_GT(decoder.Decode(0, 0, int(jpeg[0].size()), jpeg[0].data()), 0);
 }
 
-}  // namespace
-
-// The media library's log is ours from the start, before any decoder or stream reader exists (each
-// test runs in a process of its own): errors only, prefixed, and never a line that names an address.
-TEST(MediaLog, RoutedFromTheStartErrorsOnlyWithoutAddresses) {
-    QTemporaryFile capture;
-    ASSERT_TRUE(capture.open());
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    ASSERT_GE(saved, 0);
-    ASSERT_GE(::dup2(capture.handle(), 2), 0);
-    av_log(nullptr, AV_LOG_ERROR, "error y=%d x=%d\n", 0, 2);
-    av_log(nullptr, AV_LOG_WARNING, "only a warning\n");
-    av_log(nullptr, AV_LOG_ERROR, "cannot open rtsp://webmaster:secret@10.0.0.1/h264\n");
-    av_log(nullptr, AV_LOG_ERROR, "refused by webmaster@10.0.0.1");
-    av_log(nullptr, AV_LOG_FATAL, "no newline");
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    capture.seek(0);
-    EXPECT_EQ(capture.readAll().toStdString(), "media: error y=0 x=2\nmedia: no newline\n");
-}
-
-namespace {
-
 // What the media library logs while `body` runs, as standard error receives it.
 template <class Body>
 std::string CaptureMediaLog(Body body) {
@@ -492,6 +467,19 @@ std::string CaptureMediaLog(Body body) {
 }
 
 }  // namespace
+
+// The media library's log is ours from the start, before any decoder or stream reader exists (each
+// test runs in a process of its own): errors only, prefixed, and never a line that names an address.
+TEST(MediaLog, RoutedFromTheStartErrorsOnlyWithoutAddresses) {
+    const std::string out = CaptureMediaLog([] {
+        av_log(nullptr, AV_LOG_ERROR, "error y=%d x=%d\n", 0, 2);
+        av_log(nullptr, AV_LOG_WARNING, "only a warning\n");
+        av_log(nullptr, AV_LOG_ERROR, "cannot open rtsp://webmaster:secret@10.0.0.1/h264\n");
+        av_log(nullptr, AV_LOG_ERROR, "refused by webmaster@10.0.0.1");
+        av_log(nullptr, AV_LOG_FATAL, "no newline");
+    });
+    EXPECT_EQ(out, "media: error y=0 x=2\nmedia: no newline\n");
+}
 
 // A server's text in a log line reaches the terminal with no control sequence in it.
 TEST(MediaLog, ControlCharactersAreShownAsQuestionMarks) {

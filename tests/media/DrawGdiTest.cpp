@@ -252,6 +252,18 @@ TEST_F(GdiPath, TinyViewsAreStretchedWithinTheirPlanes) {
     window_.resize(320, 240);
 }
 
+// The planes of a decoder's block for a picture of even `picture` size: the luma rows, then the two
+// chroma planes of width / 2 x height / 2 samples.
+platform::PlanarImage BlockPlanes(const uint8_t* block, QSize picture) {
+    platform::PlanarImage from;
+    from.plane[0] = block;
+    from.plane[1] = block + size_t(picture.width()) * picture.height();
+    from.plane[2] = from.plane[1] + size_t(picture.width() / 2) * (picture.height() / 2);
+    from.stride[0] = picture.width();
+    from.stride[1] = from.stride[2] = picture.width() / 2;
+    return from;
+}
+
 // The layout of the stretched planes holds everything libswscale writes, for view widths up to a few
 // vector widths and odd and even heights, shrinking and growing: the bytes around it stay untouched
 // and each plane gets its samples (the filter rounds by one at most).
@@ -263,12 +275,7 @@ TEST(StretchLayout, HoldsWhatTheScalerWrites) {
         const size_t lumaBytes = size_t(picture.width()) * picture.height();
         std::fill(block.begin() + lumaBytes, block.begin() + lumaBytes * 5 / 4, kU);
         std::fill(block.begin() + lumaBytes * 5 / 4, block.end(), kV);
-        platform::PlanarImage from;
-        from.plane[0] = block.data();
-        from.plane[1] = block.data() + lumaBytes;
-        from.plane[2] = block.data() + lumaBytes * 5 / 4;
-        from.stride[0] = picture.width();
-        from.stride[1] = from.stride[2] = picture.width() / 2;
+        const platform::PlanarImage from = BlockPlanes(block.data(), picture);
         for (bool smooth : {false, true})
             for (int width = 1; width <= 70; ++width)
                 for (int height : {1, 2, 3, 5, 8}) {
@@ -280,12 +287,7 @@ TEST(StretchLayout, HoldsWhatTheScalerWrites) {
                     std::vector<uint8_t> buffer(kAround + 64 + l.bytes + kAround, kUntouched);
                     const uintptr_t at = reinterpret_cast<uintptr_t>(buffer.data()) + kAround;
                     uint8_t* luma = buffer.data() + kAround + ((64 - at % 64) % 64);
-                    platform::PlanarTarget to;
-                    to.plane[0] = luma;
-                    to.plane[1] = luma + l.second;
-                    to.plane[2] = luma + l.thirdAside;
-                    to.stride[0] = l.stride;
-                    to.stride[1] = to.stride[2] = l.stride / 2;
+                    const platform::PlanarTarget to = l.Target(luma);
                     for (const uint8_t* p : to.plane) ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
                     ASSERT_TRUE(
                         scaler.Scale(from, picture.width(), picture.height(), to, width, height, smooth));
@@ -323,12 +325,7 @@ TEST(PlanarScaler, ReadsNoFurtherThanTheSpareBytesAfterAPicture) {
         ASSERT_EQ(mprotect(region + mapped - page, page, PROT_NONE), 0);
         uint8_t* block = region + mapped - page - bytes;
         std::memset(block, 128, bytes);
-        platform::PlanarImage from;
-        from.plane[0] = block;
-        from.plane[1] = block + size_t(picture.width()) * picture.height();
-        from.plane[2] = from.plane[1] + size_t(picture.width() / 2) * (picture.height() / 2);
-        from.stride[0] = picture.width();
-        from.stride[1] = from.stride[2] = picture.width() / 2;
+        const platform::PlanarImage from = BlockPlanes(block, picture);
         for (QSize view : {QSize(3, 2), QSize(7, 9), QSize(100, 3), QSize(333, 241)})
             for (bool smooth : {false, true}) {
                 SCOPED_TRACE(testing::Message()
@@ -337,12 +334,7 @@ TEST(PlanarScaler, ReadsNoFurtherThanTheSpareBytesAfterAPicture) {
                 const StretchLayout l = StretchLayout::For(view.width(), view.height());
                 std::vector<uint8_t> out(l.bytes + 64);
                 uint8_t* luma = out.data() + (64 - reinterpret_cast<uintptr_t>(out.data()) % 64) % 64;
-                platform::PlanarTarget to;
-                to.plane[0] = luma;
-                to.plane[1] = luma + l.second;
-                to.plane[2] = luma + l.thirdAside;
-                to.stride[0] = l.stride;
-                to.stride[1] = to.stride[2] = l.stride / 2;
+                const platform::PlanarTarget to = l.Target(luma);
                 EXPECT_TRUE(scaler.Scale(from, picture.width(), picture.height(), to, view.width(),
                                          view.height(), smooth));
                 EXPECT_LE(std::abs(to.plane[2][0] - 128), 1);

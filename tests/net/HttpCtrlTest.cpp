@@ -71,6 +71,12 @@ protected:
         CNetCtrl& transport = ctrl;
         ASSERT_EQ(transport.SetCallback(&Collector::OnResponse, &owner), 1);
     }
+    // Queues `paths` in order and waits until each has had its callback.
+    [[nodiscard]] bool AskAll(const QStringList& paths, int ms = 10000) {
+        const size_t before = owner.Count();
+        for (const QString& path : paths) Queue(ctrl, path);
+        return WaitFor([&] { return owner.Count() == before + size_t(paths.size()); }, ms);
+    }
     QStringList CgiLog() {
         QStringList out;
         for (const QString& l : sim.LogLines())
@@ -88,10 +94,7 @@ protected:
 // (no normalisation of dot segments or escapes), and requests go one after another in queue order.
 TEST_F(HttpCtrlTest, WireAndOrder) {
     const QString odd = "/Basic.cgi?root.action.list=video&x=/../%41";
-    Queue(ctrl, "/Basic.cgi?root.action.list=motion");
-    Queue(ctrl, odd);
-    Queue(ctrl, "/Basic.cgi?root.action.list=osd");
-    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 3; }));
+    ASSERT_TRUE(AskAll({"/Basic.cgi?root.action.list=motion", odd, "/Basic.cgi?root.action.list=osd"}));
     QString host = QString("Host: 127.0.0.1:%1").arg(sim.HttpPort());
     QStringList log = CgiLog();
     ASSERT_EQ(log.size(), 3);
@@ -116,10 +119,7 @@ TEST_F(HttpCtrlTest, BodyText) {
     ASSERT_TRUE(sim.Script(json));
     ASSERT_TRUE(sim.Script("{\"prefix\": \"/Basic.cgi\", \"action\": \"reply\", \"body\": \"" + big.toUtf8() + "\"}"));
     ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "status": 500, "body": "broken"})"));
-    Queue(ctrl, "/Basic.cgi?a");
-    Queue(ctrl, "/Basic.cgi?b");
-    Queue(ctrl, "/Basic.cgi?c");
-    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 3; }));
+    ASSERT_TRUE(AskAll({"/Basic.cgi?a", "/Basic.cgi?b", "/Basic.cgi?c"}));
     auto r = owner.Responses();
     EXPECT_EQ(r[0], "one\ntwo\n");
     EXPECT_EQ(r[1], big);
@@ -177,10 +177,8 @@ TEST_F(HttpCtrlTest, NoProxyAndRefusedConnection) {
 TEST_F(HttpCtrlTest, CutReplyIsNoReply) {
     ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "truncate", "bytes": 165, "extra": 100})"));
     ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "reply", "status": 401, "body": "Unauthorized"})"));
-    Queue(ctrl, "/Basic.cgi?root.action.list=video");
-    Queue(ctrl, "/Basic.cgi?root.sign.otpcode=x");
-    Queue(ctrl, "/Basic.cgi?root.action.list=video");
-    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 3; }));
+    ASSERT_TRUE(AskAll(
+        {"/Basic.cgi?root.action.list=video", "/Basic.cgi?root.sign.otpcode=x", "/Basic.cgi?root.action.list=video"}));
     auto r = owner.Responses();
     EXPECT_EQ(owner.Kinds(), (std::vector<int>{CHttpCtrl::kHttpNoReply, CHttpCtrl::kHttpSignInRefused,
                                                CHttpCtrl::kHttpReplyWhole}));
@@ -195,9 +193,7 @@ TEST_F(HttpCtrlTest, TricklingReplyEndsAtTheTimeLimit) {
     ASSERT_TRUE(sim.Script(R"({"prefix": "/Basic.cgi", "action": "trickle", "ms": 400, "for_ms": 60000})"));
     QElapsedTimer t;
     t.start();
-    Queue(ctrl, "/Basic.cgi?root.action.list=video");
-    Queue(ctrl, "/Basic.cgi?root.action.list=osd");
-    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 2; }, 45000));
+    ASSERT_TRUE(AskAll({"/Basic.cgi?root.action.list=video", "/Basic.cgi?root.action.list=osd"}, 45000));
     EXPECT_GE(t.elapsed(), CHttpCtrl::kRequestTimeLimitMs - 1000);  // the trickle did hold it until then
     EXPECT_EQ(owner.Kinds(), (std::vector<int>{CHttpCtrl::kHttpNoReply, CHttpCtrl::kHttpReplyWhole}));
     EXPECT_TRUE(owner.Responses()[0].isEmpty());

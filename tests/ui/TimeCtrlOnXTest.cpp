@@ -135,22 +135,12 @@ TEST(TimeCtrlOnXServer, KeysAndSpin) {
     QProcess xvfb;
     const QString display = testsupport::StartXServer(&xvfb, QStringLiteral("640x480x24"));
     ASSERT_FALSE(display.isEmpty()) << "Xvfb reported no display";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(kOnXVariable, "1");
-    // The X libraries' once-per-process allocations are no leaks of ours.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TimeCtrlOnX.Child"});
-    const bool done = child.waitForFinished(180000);
-    if (!done) child.kill(), child.waitForFinished(5000);
-    const QString out = QString::fromUtf8(child.readAll());
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
-    ASSERT_TRUE(done) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    QProcessEnvironment onX;
+    onX.insert(kOnXVariable, "1");
+    const testsupport::ChildRun child =
+        testsupport::RunTestsOnXServer(&xvfb, display, QStringLiteral("TimeCtrlOnX.Child"), onX, 180000);
+    const QString& out = child.output;
+    ASSERT_TRUE(child.finished) << out.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

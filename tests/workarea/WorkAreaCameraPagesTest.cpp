@@ -52,21 +52,12 @@ void Step(CNRSliderCtrl* slider, int key) { testsupport::PressKey(slider, key); 
 
 class CameraPagesTest : public WorkAreaTest {
 public:
+    using WorkAreaTest::PageOf;
+    using WorkAreaTest::Setters;
+
     void SetUp() override {
         WorkAreaTest::SetUp();
-        saved_ = {g_SubStreamMode, g_MaxFrameRate, g_ModelType, g_VideoDefaultsVariant};
-        g_SubStreamMode = 1;
-        g_MaxFrameRate = 30;
-        g_ModelType = 0;
-        g_VideoDefaultsVariant = 0;
         realPages = {PageSlot::Video, PageSlot::Osd, PageSlot::Light, PageSlot::CameraImage, PageSlot::Advance};
-    }
-    void TearDown() override {
-        WorkAreaTest::TearDown();
-        g_SubStreamMode = saved_[0];
-        g_MaxFrameRate = saved_[1];
-        g_ModelType = saved_[2];
-        g_VideoDefaultsVariant = saved_[3];
     }
     void SetStore(const QByteArray& json) { sim.Control("/_camsim/cgi/set", "{\"store\":" + json + "}"); }
     QJsonObject Store() {
@@ -93,23 +84,6 @@ public:
             Settle(page == 3 ? 2 : page == 4 ? 3 : 1);
         }
         Mark();
-    }
-    // The setters (first key and value, whole request for combined ones) since the last mark.
-    QStringList Setters() {
-        Drain();
-        QStringList out;
-        const QString prefix = "/Basic.cgi?root.sign.otpcode=***&";
-        const QStringList lines = sim.LogLines();
-        for (int i = logMark; i < lines.size(); ++i) {
-            const QString target = lines[i].section(' ', 2, 2);
-            if (lines[i].startsWith("CGI ") && target.startsWith(prefix)) out << target.mid(prefix.size());
-        }
-        Mark();
-        return out;
-    }
-    template <class P>
-    P* PageOf(PageSlot slot) {
-        return dynamic_cast<P*>(work->Page(slot));
     }
 
     // What each page shows, control by control.
@@ -155,7 +129,7 @@ public:
         return out;
     }
 
-    std::array<uint8_t, 4> saved_{};
+    VideoCapabilities capabilities_;
 };
 
 // Every page: after the fill it shows the camera's values; one change sends one setter that changes

@@ -239,23 +239,12 @@ TEST(WorkAreaOnX, EachLanguageOnScreen) {
     ASSERT_FALSE(display.isEmpty()) << "Xvfb reported no display";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(kShotsVariable, dir.path());
-    // The X libraries' once-per-process allocations are no leaks of ours; the offscreen runs cover those.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkAreaWalkTest.OnXServerChild"});
-    const bool done = child.waitForFinished(240000);
-    if (!done) child.kill(), child.waitForFinished(5000);
-    const QString out = QString::fromUtf8(child.readAll());
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
-    ASSERT_TRUE(done) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    QProcessEnvironment shotsTo;
+    shotsTo.insert(kShotsVariable, dir.path());
+    const testsupport::ChildRun child = testsupport::RunTestsOnXServer(
+        &xvfb, display, QStringLiteral("WorkAreaWalkTest.OnXServerChild"), shotsTo, 240000);
+    ASSERT_TRUE(child.finished) << child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
     for (int language : kLanguages) {
         for (const char* view : kShotViews) {
             const QImage shot(QStringLiteral("%1/%2 %3.png").arg(dir.path()).arg(language).arg(view));

@@ -26,19 +26,10 @@ class SlowCameraTest : public WorkAreaTest {
 protected:
     void SetUp() override {
         WorkAreaTest::SetUp();
-        saved_ = {g_SubStreamMode, g_MaxFrameRate, g_ModelType, g_VideoDefaultsVariant};
-        g_SubStreamMode = 1;
-        g_MaxFrameRate = 30;
-        g_ModelType = 0;
-        g_VideoDefaultsVariant = 0;
         savedPlayMode_ = g_PlayMode;
     }
     void TearDown() override {
         WorkAreaTest::TearDown();
-        g_SubStreamMode = saved_[0];
-        g_MaxFrameRate = saved_[1];
-        g_ModelType = saved_[2];
-        g_VideoDefaultsVariant = saved_[3];
         g_PlayMode = savedPlayMode_;
     }
     QJsonObject Store() {
@@ -66,10 +57,6 @@ protected:
         }
         Mark();
     }
-    template <class P>
-    P* PageOf(PageSlot slot) {
-        return dynamic_cast<P*>(work->Page(slot));
-    }
     std::string VideoShows() {
         auto* p = PageOf<CVideoDlg>(PageSlot::Video);
         QStringList out;
@@ -81,21 +68,8 @@ protected:
             out << p->ValueText(id);
         return out.join(", ").toStdString();
     }
-    // The setters since the last mark, without the sign-in part.
-    QStringList Setters() {
-        Drain();
-        QStringList out;
-        const QString prefix = "/Basic.cgi?root.sign.otpcode=***&";
-        const QStringList lines = sim.LogLines();
-        for (int i = logMark; i < lines.size(); ++i) {
-            const QString target = lines[i].section(' ', 2, 2);
-            if (lines[i].startsWith("CGI ") && target.startsWith(prefix)) out << target.mid(prefix.size());
-        }
-        Mark();
-        return out;
-    }
 
-    std::array<uint8_t, 4> saved_{};
+    VideoCapabilities capabilities_;
     uint32_t savedPlayMode_ = 1;
 };
 

@@ -7,10 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "cgi/CapabilityGlobals.h"
 #include "cgi/CgiCommand.h"
 #include "cgi/CgiTestSupport.h"
 #include "cgi/Sha1.h"
@@ -105,6 +107,29 @@ public:
         return platform::IDOK;
     }
     QStringList texts;
+};
+
+// The camera capabilities the camera-page tests assume (a sub stream, 30 fps, the first model, the
+// first video defaults) for the life of the object; the former values come back after it.
+class VideoCapabilities {
+public:
+    VideoCapabilities() : saved_{g_SubStreamMode, g_MaxFrameRate, g_ModelType, g_VideoDefaultsVariant} {
+        g_SubStreamMode = 1;
+        g_MaxFrameRate = 30;
+        g_ModelType = 0;
+        g_VideoDefaultsVariant = 0;
+    }
+    ~VideoCapabilities() {
+        g_SubStreamMode = saved_[0];
+        g_MaxFrameRate = saved_[1];
+        g_ModelType = saved_[2];
+        g_VideoDefaultsVariant = saved_[3];
+    }
+    VideoCapabilities(const VideoCapabilities&) = delete;
+    VideoCapabilities& operator=(const VideoCapabilities&) = delete;
+
+private:
+    std::array<uint8_t, 4> saved_;
 };
 
 class WorkAreaTest : public ::testing::Test {
@@ -218,6 +243,24 @@ protected:
         m.wParam = static_cast<uintptr_t>(kind);
         m.payload = std::move(p);
         work->Deliver(m);
+    }
+    // The setters (first key and value, whole request for combined ones) since the last mark, without
+    // the sign-in part; the replies handled first.
+    QStringList Setters() {
+        Drain();
+        QStringList out;
+        const QString prefix = "/Basic.cgi?root.sign.otpcode=***&";
+        const QStringList lines = sim.LogLines();
+        for (int i = logMark; i < lines.size(); ++i) {
+            const QString target = lines[i].section(' ', 2, 2);
+            if (lines[i].startsWith("CGI ") && target.startsWith(prefix)) out << target.mid(prefix.size());
+        }
+        Mark();
+        return out;
+    }
+    template <class P>
+    P* PageOf(PageSlot slot) {
+        return dynamic_cast<P*>(work->Page(slot));
     }
     QWidget* Item(int id) { return work->Control(id); }
     bool Shown(int id) { return Item(id) && !Item(id)->isHidden(); }
