@@ -770,7 +770,9 @@ TEST(HostProgramTest, AnswersWithoutADisplay) {
         const QString out = run(c.args, &code);
         EXPECT_EQ(code, 0) << out.toStdString();
         EXPECT_TRUE(out.contains(c.says)) << out.toStdString();
-        if (c.args.first() == "--register") EXPECT_TRUE(QFile::exists(dir.path() + "/registry.json"));
+        if (c.args.first() == "--register") {
+            EXPECT_TRUE(QFile::exists(dir.path() + "/registry.json"));
+        }
     }
     EXPECT_FALSE(QFile::exists(dir.path() + "/registry.json"));
 }

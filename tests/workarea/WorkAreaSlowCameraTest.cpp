@@ -237,10 +237,11 @@ TEST_F(SlowCameraTest, ACameraThatForgotTheSignInEndsIt) {
         EXPECT_EQ(boxes.texts.size(), 1);
         const QStringList r = Requests();
         EXPECT_TRUE(!r.isEmpty() && r.last() == "logout") << r.join(",").toStdString();
-        if (bySetter)
+        if (bySetter) {
             EXPECT_EQ(r.count("root.osd.titletext"), 1);
-        else if (road == 1)
+        } else if (road == 1) {
             EXPECT_GE(r.count("otp"), 1);
+        }
         ASSERT_TRUE(sim.ClearScripts());
         work.reset();
     }
