@@ -114,6 +114,15 @@ protected:
             wait.show();
             Look("Wait dialog", &wait, &found);
         }
+        {
+            // The firmware update's countdown after " UPDATE SUCCESS ": its longest text (the count at
+            // 180) and its Stop button.
+            CWaitDlg countdown(work.get());
+            countdown.SetMessage(LangText(2192) + QStringLiteral("180"), true);
+            countdown.CreateModeless();
+            countdown.show();
+            Look("Countdown dialog", &countdown, &found);
+        }
         return found;
     }
     static QString LangText(int id) {
