@@ -99,20 +99,23 @@ protected:
         }
         Select(kModePlayback);
         Look("Playback", work.get(), &found);
-        // The pop-up dialogs: the schedule segment's (caption strip, radios, fields) and the download
-        // wait box with its Stop button.
+        // The pop-up dialogs: the schedule segment's (caption strip, radios, fields) and the wait boxes.
         {
             CSchDlg segment(1, 8 * 60, 9 * 60, 0, 1, work.get());
             segment.CreateModeless();
             segment.show();
             Look("Schedule dialog", &segment, &found);
         }
-        {
+        // The download wait box, and the firmware update's countdown after " UPDATE SUCCESS " with its
+        // longest text (the count at 180); both with their Stop button.
+        const std::pair<const char*, QString> waits[] = {{"Wait dialog", LangText(2229)},
+                                                          {"Countdown dialog", LangText(2192) + QStringLiteral("180")}};
+        for (const auto& [view, text] : waits) {
             CWaitDlg wait(work.get());
-            wait.SetMessage(LangText(2229), true);
+            wait.SetMessage(text, true);
             wait.CreateModeless();
             wait.show();
-            Look("Wait dialog", &wait, &found);
+            Look(view, &wait, &found);
         }
         return found;
     }

@@ -247,4 +247,41 @@ TEST_F(SlowCameraTest, ACameraThatForgotTheSignInEndsIt) {
     }
 }
 
+// After a sign-in that the camera ended on the on-screen display page, a new sign-in starts the work
+// area as fresh: the video streams page with its button marked, the other four page buttons plain,
+// every page button drawn in its normal face, the arrows at the first page.
+TEST_F(SlowCameraTest, ANewSignInAfterTheEndStartsAtTheFirstPage) {
+    BoxRecorder boxes;
+    Open({PageSlot::Osd}, 1);
+    auto* page = PageOf<COsdDlg>(PageSlot::Osd);
+    ASSERT_EQ(work->CurrentCameraPage(), 1);
+    const size_t shown = control.Count(WM_PLAYER_COMMAND);
+    sim.Stop();
+    ASSERT_TRUE(sim.Restart()) << sim.Error().toStdString();
+    page->TitleText()->setText("Back door");
+    static_cast<QAbstractButton*>(platform::GetDlgItem(page, COsdDlg::kApplyId))->click();
+    ASSERT_TRUE(platform::PumpUntil([&] { return control.Count(WM_PLAYER_COMMAND) == shown + 1; }, 10000));
+    ASSERT_TRUE(platform::PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+
+    // The control's login form signs in again and starts the same work area.
+    const QString code = SignIn(kGroupAdministrator);
+    ASSERT_FALSE(code.isEmpty());
+    work->SetSignInCode(code, 0);
+    Mark();
+    work->Start();
+    Settle(5);
+    EXPECT_EQ(work->CurrentCameraPage(), 0);
+    EXPECT_TRUE(page->isHidden());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* b = dynamic_cast<CNRBitmapButton*>(Item(WorkAreaDialog::kIdPageButton0 + i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->latched, i == 0);
+        EXPECT_EQ(b->DrawState(), i == 0 ? kStatePressed : kStateNormal);
+    }
+    EXPECT_FALSE(Enabled(WorkAreaDialog::kIdPrevPage));
+    EXPECT_TRUE(Enabled(WorkAreaDialog::kIdNextPage));
+}
+
 }  // namespace

@@ -15,6 +15,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool PaintWrappedByInk(const QRect& box);
 };
 
 class GroupBox : public WindowT<QGroupBox> {
