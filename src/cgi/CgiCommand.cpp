@@ -43,6 +43,7 @@ void CCgiCommand::LogOutAndPart() {
     // From here on the transport answers nobody; it only carries what it holds to the camera.
     transport_->SetCallback(nullptr, nullptr);
     currentTransport_.store(nullptr);
+    ++transportSerial_;  // a reply it posted before and not yet delivered is dropped on arrival
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         pending_.clear();
@@ -84,6 +85,7 @@ void CCgiCommand::DropTransport() {
     currentTransport_.store(nullptr);
     transport_->Stop();  // joins the worker: no callback of it follows
     transport_.reset();
+    ++transportSerial_;  // nor is a reply it posted before delivered
     std::lock_guard<std::mutex> lock(pendingMutex_);
     pending_.clear();  // the requests still queued went with the transport
 }

@@ -93,6 +93,7 @@ public:
 
     // Replaces any earlier transport and prepares a new one for (host, port). 1 on success.
     int Connect(const QString& host, uint16_t port);
+    // Drops the transport with the requests it still holds; no reply of it reaches the owner any more.
     int Disconnect();
     bool Connected() const { return connected_ != 0; }
     // The current HTTP requester (null when not connected).

@@ -439,6 +439,25 @@ TEST_F(CgiCommandTest, ReplyOfReplacedTransportDropped) {
     EXPECT_TRUE(WaitKind(CGI_VIDEO));
 }
 
+// A reply already on its way when the session ends (the logout handed over, or the transport dropped)
+// reaches nobody: the owner hears nothing of the camera once the session is over.
+TEST_F(CgiCommandTest, ReplyOnItsWayWhenTheSessionEndsDropped) {
+    for (const bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver ? "logout handed over" : "disconnected");
+        ASSERT_EQ(cgi->Connect("127.0.0.1", sim.HttpPort()), 1);
+        const size_t before = owner.Count(CGI_VIDEO);
+        cgi->GetVideoList();
+        ASSERT_TRUE(cgi->Transport()->WaitIdle(10000));  // answered and posted, not yet delivered
+        if (handedOver)
+            cgi->LogOutAndPart();
+        else
+            cgi->Disconnect();
+        for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(owner.Count(CGI_VIDEO), before);
+    }
+    EXPECT_TRUE(CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs));
+}
+
 // Records for an owner that is gone are freed (the sanitiser build checks for leaks); the stored
 // record is still refilled.
 TEST_F(CgiCommandTest, OwnerGone) {
@@ -490,6 +509,49 @@ TEST_F(CgiCommandTest, DestructorLogsOut) {
     cgi.reset();
     platform::PumpFor(200);
     EXPECT_EQ(CgiLog().size(), before);
+}
+
+// Sessions in turn on one work-area object, as a user has them: a refused login, a sign-in, a keep-alive,
+// a list and a setter on their way when the camera restarts (the transfers in flight are cut, the signed
+// requests that follow are refused and end the sign-in), the session ended with its logout handed over,
+// twice, and the next one started at once; at the end the object goes while a logout is still on its way.
+TEST_F(CgiCommandTest, SessionsInTurnUnderACameraThatRestarts) {
+    auto ended = [&] {
+        size_t n = 0;
+        for (const auto& r : owner.replies) n += r.kind == CGI_SIGN && r.answer == kCgiSignInEnded;
+        return n;
+    };
+    auto work = std::make_unique<CCgiCommand>();
+    ASSERT_TRUE(work->Create(&owner, 0));
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(SignIn("admin", "wrong").isEmpty());
+        const QString code = SignIn();
+        ASSERT_FALSE(code.isEmpty());
+        const size_t before = ended();
+        ASSERT_EQ(work->Connect("127.0.0.1", sim.HttpPort()), 1);
+        work->SetSignInfo(code, 0);
+        work->SendOtpCode();
+        work->GetCmdList();
+        work->SetVideoMirrorMode(1);
+        if (round % 2 == 0) {
+            sim.Stop();
+            ASSERT_TRUE(sim.Restart()) << sim.Error().toStdString();
+            work->SendOtpCode();
+            work->GetCmdList();
+            ASSERT_TRUE(platform::PumpUntil([&] { return ended() > before; }, 20000));
+        }
+        work->LogOutAndPart();
+        work->LogOutAndPart();
+        work->Disconnect();
+        EXPECT_FALSE(work->Connected());
+        ASSERT_EQ(cgi->Connect("127.0.0.1", sim.HttpPort()), 1);
+    }
+    ASSERT_EQ(work->Connect("127.0.0.1", sim.HttpPort()), 1);
+    work->SetSignInfo(SignIn(), 0);
+    work.reset();
+    EXPECT_TRUE(CCgiCommand::FinishPartedLogouts(CCgiCommand::kLogoutBoundMs));
+    EXPECT_TRUE(CgiLog().last().startsWith("CGI GET /Account.cgi?logout=*** HTTP/1.0"));
 }
 
 namespace {
