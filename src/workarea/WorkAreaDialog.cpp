@@ -285,6 +285,8 @@ void WorkAreaDialog::Stop() {
         command_->Disconnect();
     }
     DisconnectDisplays();
+    // No reply of the session comes any more: nothing is awaited.
+    EndBusy();
 }
 
 void WorkAreaDialog::OnSignInEnded() {
@@ -292,7 +294,6 @@ void WorkAreaDialog::OnSignInEnded() {
     // The camera no longer knows this sign-in (it restarted, or another client ended it): end it here
     // too, as the end of an update does, and say why.
     Stop();
-    EndBusy();
     if (owner_ && IsWindow(owner_->Handle())) PostMessage(owner_->Handle(), WM_PLAYER_COMMAND, 0);
     QMetaObject::invokeMethod(
         this,

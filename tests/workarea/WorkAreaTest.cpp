@@ -1,5 +1,7 @@
 // The work area against the camera simulator: requests at start per group and in recovery, the
 // keep-alive, the fan-out to the pages, Log Out, the lock, tab and menu enabling.
+#include <QApplication>
+
 #include "WorkAreaTestSupport.h"
 #include "cgi/CapabilityGlobals.h"
 #include "ui/LangString.h"
@@ -87,6 +89,20 @@ TEST_F(WorkAreaTest, LogOut) {
     EXPECT_EQ(control.entries.back().wParam, 0u);
     const QJsonObject store = QJsonDocument::fromJson(sim.Control("/_camsim/cgi/store")).object();
     EXPECT_EQ(store["sessions"].toInt(), 0);  // the session really ended on the camera
+}
+
+// Log Out while a page waits for its groups: the session is over, none of its replies comes, and the
+// work area is no longer busy (no wait cursor over the login form, no mouse held).
+TEST_F(WorkAreaTest, LogOutWhileAPageWaitsEndsTheWait) {
+    Create(kGroupAdministrator);
+    work->Start();
+    Settle(5);
+    Command(WorkAreaDialog::kIdPageButton0 + 1);
+    ASSERT_TRUE(IsWaiting(work.get()));
+    Command(WorkAreaDialog::kIdLogOut);
+    EXPECT_FALSE(IsWaiting(work.get()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(QWidget::mouseGrabber(), work.get());
 }
 
 TEST_F(WorkAreaTest, TabAndMenuPerGroup) {
