@@ -369,7 +369,8 @@ void CLogInDlg::paintEvent(QPaintEvent*) {
 
 bool CLogInDlg::eventFilter(QObject* watched, QEvent* event) {
     // A click or a key in a field is the user's choice of where to type.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) userChoseField_ = true;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        userChoseField_ = true;
     // Enter, Esc and Space neither close the form nor press a button; the control handles Enter and Tab.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (IsDialogKey(static_cast<QKeyEvent*>(event)->key(), watched == logIn_)) return true;

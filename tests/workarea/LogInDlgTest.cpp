@@ -325,7 +325,8 @@ TEST_F(LogInDlgTest, FocusTimerLeavesAFieldTheUserAlreadyTypedIn) {
     ASSERT_TRUE(WaitResults(2));
     EXPECT_EQ(parent.results.back(), 2u);
     ASSERT_FALSE(Requests().isEmpty());
-    EXPECT_TRUE(Requests().first().startsWith("GET /Account.cgi?id=admin&")) << Requests().first().toStdString();
+    EXPECT_TRUE(Requests().first().startsWith("GET /Account.cgi?id=admin&"))
+        << Requests().first().toStdString();
 
     // Untouched, a new form's timer puts the focus on the first field.
     dlg = std::make_unique<CLogInDlg>(&parent);
