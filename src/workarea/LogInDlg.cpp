@@ -80,7 +80,8 @@ bool CLogInDlg::OnInitDialog() {
 
     BuildFocusRing();
     initialised_ = 1;
-    SetTimer(kFocusTimerId, kFocusTimerMs);
+    userChoseField_ = false;
+    focusTimerRunning_ = SetTimer(kFocusTimerId, kFocusTimerMs);
     FocusFirst();
     Layout();
     return false;  // the form sets the focus itself
@@ -126,6 +127,7 @@ void CLogInDlg::FocusFirst() {
 }
 
 void CLogInDlg::FocusNext() {
+    userChoseField_ = true;  // Tab is the user's own move
     ++focusIndex_;
     if (focusIndex_ < 0 || focusIndex_ >= static_cast<int>(focusRing_.size()) || !focusRing_[focusIndex_])
         focusIndex_ = 0;
@@ -288,7 +290,10 @@ intptr_t CLogInDlg::OnMessage(Message& msg) {
         case WM_TIMER:
             if (msg.wParam == kFocusTimerId) {
                 KillTimer(kFocusTimerId);
-                FocusFirst();
+                focusTimerRunning_ = false;
+                // A field the user already clicked or typed into keeps the focus: on a busy machine the
+                // timer can come after the first keys, and moving away would send the rest elsewhere.
+                if (!userChoseField_) FocusFirst();
             } else if (logInTimer_ && msg.wParam == logInTimer_) {
                 KillTimer(logInTimer_);
                 logInTimer_ = 0;
@@ -363,6 +368,9 @@ void CLogInDlg::paintEvent(QPaintEvent*) {
 }
 
 bool CLogInDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A click or a key in a field is the user's choice of where to type.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        userChoseField_ = true;
     // Enter, Esc and Space neither close the form nor press a button; the control handles Enter and Tab.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (IsDialogKey(static_cast<QKeyEvent*>(event)->key(), watched == logIn_)) return true;

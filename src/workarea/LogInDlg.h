@@ -65,6 +65,8 @@ class CLogInDlg : public platform::Dialog {
     bool LogInInProgress() const { return logInInProgress_ != 0; }
     uint32_t ArrivedFlags() const { return arrived_; }
     int FocusIndex() const { return focusIndex_; }
+    // The once-only focus move after initialisation is still to come.
+    bool FocusTimerRunning() const { return focusTimerRunning_; }
     CCgiCommand* Command() const { return command_.get(); }
 
     CNREdit* AddressEdit() const { return address_; }
@@ -114,6 +116,8 @@ class CLogInDlg : public platform::Dialog {
     int addressInput_ = 0;
     int focusIndex_ = 0;
     std::array<QWidget*, 5> focusRing_{};
+    bool focusTimerRunning_ = false;
+    bool userChoseField_ = false;  // a click or key in a field since initialisation
 
     QFrame* addressFrame_ = nullptr;
     CNREdit* address_ = nullptr;

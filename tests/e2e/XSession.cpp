@@ -137,6 +137,10 @@ void ProgramOnX::StartProgram(const QString& recordingsDir) {
 void ProgramOnX::LogIn() {
     const int from = LogSize();
     Click(at::kUserId);
+    // The program's window takes the keyboard focus when it handles the click: from then on it is
+    // the one that gets the keys.
+    ASSERT_TRUE(Until([&] { return HasInputFocus(); })) << "the program never took the click into the form:\n"
+                                                        << WindowTree().toStdString();
     Type("admin");
     Click(at::kPassword);
     Type(kPassword);
@@ -170,6 +174,22 @@ int ProgramOnX::Windows(const QString& name) {
                 &ids) != 0)
         return 0;
     return static_cast<int>(ids.trimmed().split('\n').size());
+}
+
+bool ProgramOnX::HasInputFocus() {
+    QByteArray focused, mine;
+    if (RunTool(QStringLiteral("xdotool"), {"getwindowfocus"}, env_, &focused) != 0) return false;
+    if (RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^ZelkLivePlayer$"}, env_,
+                &mine) != 0)
+        return false;
+    const QByteArray id = focused.trimmed();
+    return !id.isEmpty() && mine.split('\n').contains(id);
+}
+
+QString ProgramOnX::WindowTree() {
+    QByteArray tree;
+    RunTool(QStringLiteral("xwininfo"), {"-root", "-tree"}, env_, &tree);
+    return QString::fromUtf8(tree);
 }
 
 QImage ProgramOnX::Shot() {

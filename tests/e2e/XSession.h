@@ -115,6 +115,10 @@ class ProgramOnX : public ::testing::Test {
     void Keys(const QStringList& keys);
 
     QImage Shot();
+    // The program's window holds the X server's keyboard focus.
+    bool HasInputFocus();
+    // The X server's windows, for a failure's message.
+    QString WindowTree();
     // How many visible windows of this name are on the screen (asked of the X server).
     int Windows(const QString& name);
     // Polls `done` until it holds or `ms` pass (each poll a screenshot or a file read apart).

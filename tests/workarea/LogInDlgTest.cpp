@@ -307,3 +307,33 @@ TEST_F(LogInDlgTest, FieldsAndFocusRing) {
     ASSERT_TRUE(platform::PumpUntil([&] { return dlg->FocusIndex() == 1; }, 5000));
     EXPECT_EQ(dlg->LogInButton()->geometry(), QRect(250 - 72, 20, 52, 60));
 }
+
+// The once-only focus move after initialisation goes to the first field only while the user has not
+// chosen one: keys typed before it (a busy machine delays the timer) stay where they were typed, and
+// the login they make reaches the camera.
+TEST_F(LogInDlgTest, FocusTimerLeavesAFieldTheUserAlreadyTypedIn) {
+    parent.show();
+    dlg->show();
+    QApplication::setActiveWindow(&parent);
+    ASSERT_TRUE(dlg->FocusTimerRunning());
+    TypeText(dlg->UserIdEdit(), "admin");
+    TypeText(dlg->PasswordEdit(), "admin1234");
+    ASSERT_TRUE(platform::PumpUntil([&] { return !dlg->FocusTimerRunning(); }, 10000));
+    EXPECT_EQ(dlg->focusWidget(), dlg->PasswordEdit());
+    EXPECT_EQ(dlg->UserIdEdit()->text(), "admin");
+    PressLogIn();
+    ASSERT_TRUE(WaitResults(2));
+    EXPECT_EQ(parent.results.back(), 2u);
+    ASSERT_FALSE(Requests().isEmpty());
+    EXPECT_TRUE(Requests().first().startsWith("GET /Account.cgi?id=admin&"))
+        << Requests().first().toStdString();
+
+    // Untouched, a new form's timer puts the focus on the first field.
+    dlg = std::make_unique<CLogInDlg>(&parent);
+    dlg->CreateModeless();
+    dlg->SetAddressInput(1);
+    dlg->show();
+    dlg->PasswordEdit()->setFocus();
+    ASSERT_TRUE(platform::PumpUntil([&] { return !dlg->FocusTimerRunning(); }, 10000));
+    EXPECT_EQ(dlg->focusWidget(), dlg->AddressEdit());
+}
