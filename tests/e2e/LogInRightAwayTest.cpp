@@ -11,13 +11,7 @@ TEST_F(ProgramOnX, LogInTypedTheMomentTheFormAppearsReachesTheCamera) {
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_NO_FATAL_FAILURE(LogIn());
-        host_->terminate();
-        if (!host_->waitForFinished(10000)) {
-            host_->kill();
-            host_->waitForFinished(5000);
-        }
-        host_.reset();
-        sim_.Stop();
+        StopProgram();
     }
 }
 

@@ -89,6 +89,15 @@ void ProgramOnX::TearDown() {
         const QString path = QDir::tempPath() + QStringLiteral("/zelk-e2e-%1.png").arg(info->name());
         if (last_.save(path)) std::printf("the last screenshot: %s\n", path.toUtf8().constData());
     }
+    StopProgram();
+    if (xvfb_.state() != QProcess::NotRunning) {
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+        xvfb_.waitForFinished(5000);
+    }
+}
+
+void ProgramOnX::StopProgram() {
     if (host_) {
         host_->terminate();
         if (!host_->waitForFinished(10000)) {
@@ -98,11 +107,6 @@ void ProgramOnX::TearDown() {
         host_.reset();
     }
     sim_.Stop();
-    if (xvfb_.state() != QProcess::NotRunning) {
-        xvfb_.terminate();
-        if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
-        xvfb_.waitForFinished(5000);
-    }
 }
 
 void ProgramOnX::StartProgram(const QString& recordingsDir) {

@@ -105,6 +105,8 @@ class ProgramOnX : public ::testing::Test {
     // Starts the simulator (with `recordingsDir` as its SD card when given) and the program; returns
     // once the login form is on the screen.
     void StartProgram(const QString& recordingsDir = QString());
+    // Ends the program and the simulator that StartProgram started (if any).
+    void StopProgram();
     // Types the account into the login form and presses Enter; returns once the live picture moves.
     void LogIn();
 

@@ -29,6 +29,19 @@ protected:
             if (work->SetupMenu()->Button(k)->isEnabled()) return true;
         return false;
     }
+    // Starts an administrator's work area with the real update page and shows that page.
+    void OpenUpdatePage(CUpdateDlg** page) {
+        realPages = {PageSlot::Update};
+        Create(kGroupAdministrator);
+        work->Start();
+        Settle(5);
+        work->TabBar()->selected = kModeSetup;
+        Command(WorkAreaDialog::kIdTab);
+        work->SetupMenu()->Button(kSetupUpdate)->click();
+        *page = dynamic_cast<CUpdateDlg*>(work->Page(PageSlot::Update));
+        ASSERT_NE(*page, nullptr);
+        ASSERT_TRUE(platform::PumpUntil([&] { return (*page)->isVisible(); }, 5000));
+    }
     // One entry of another model's firmware: the camera takes it whole, then rejects it.
     QString WriteForeignPackage() {
         QByteArray headers(int(kUpdateHeaderSize * kUpdateSlots), '\0');
@@ -50,16 +63,8 @@ protected:
 };
 
 TEST_F(WorkAreaLockTest, HoldsThroughLayoutAndAFailedUploadLetsTheUserLeave) {
-    realPages = {PageSlot::Update};
-    Create(kGroupAdministrator);
-    work->Start();
-    Settle(5);
-    work->TabBar()->selected = kModeSetup;
-    Command(WorkAreaDialog::kIdTab);
-    work->SetupMenu()->Button(kSetupUpdate)->click();
-    auto* page = dynamic_cast<CUpdateDlg*>(work->Page(PageSlot::Update));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(platform::PumpUntil([&] { return page->isVisible(); }, 5000));
+    CUpdateDlg* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenUpdatePage(&page));
     ASSERT_TRUE(AnyMenuButtonEnabled());
 
     const QString package = WriteForeignPackage();
@@ -112,16 +117,8 @@ TEST_F(WorkAreaLockTest, HoldsThroughLayoutAndAFailedUploadLetsTheUserLeave) {
 // user saying they are done waiting, and the sign-in ends as at the end of the count: the control is
 // told once (command 0), and the locked work area is not left standing.
 TEST_F(WorkAreaLockTest, StopOnTheCountdownAfterASuccessfulUploadEndsTheSignIn) {
-    realPages = {PageSlot::Update};
-    Create(kGroupAdministrator);
-    work->Start();
-    Settle(5);
-    work->TabBar()->selected = kModeSetup;
-    Command(WorkAreaDialog::kIdTab);
-    work->SetupMenu()->Button(kSetupUpdate)->click();
-    auto* page = dynamic_cast<CUpdateDlg*>(work->Page(PageSlot::Update));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(platform::PumpUntil([&] { return page->isVisible(); }, 5000));
+    CUpdateDlg* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenUpdatePage(&page));
 
     const QString path = dir.filePath("app.bin");
     {
