@@ -96,6 +96,18 @@ QString FindKey(const QJsonObject& obj, const QString& key) {
     return QString();
 }
 
+// What keeps a file or folder with these attributes from being trusted: not of the kind asked for, owned
+// by another user than this one or root, or writable by other users (a folder may be when
+// `sharedIfSticky` and it is sticky, so that nobody else can rename what is in it). Empty when trusted.
+QString Distrust(const struct stat& st, bool directory, bool sharedIfSticky) {
+    if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return directory ? QStringLiteral("not a folder") : QStringLiteral("not a file");
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return QStringLiteral("owned by another user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(sharedIfSticky && (st.st_mode & S_ISVTX)))
+        return QStringLiteral("writable by other users");
+    return {};
+}
+
 }  // namespace
 
 QString Folder() {
@@ -116,10 +128,8 @@ bool IsTrustedPath(const QString& path, bool directory, QString* why) {
     };
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return refuse(QStringLiteral("not found"));
-    if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-        return refuse(directory ? QStringLiteral("not a folder") : QStringLiteral("not a file"));
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) return refuse(QStringLiteral("owned by another user"));
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) return refuse(QStringLiteral("writable by other users"));
+    const QString reason = Distrust(st, directory, false);
+    if (!reason.isEmpty()) return refuse(reason);
     return true;
 }
 
@@ -144,22 +154,19 @@ int OpenTrustedLibrary(const QString& path, QString* why) {
         walk.append(below += QLatin1Char('/') + part);
     for (const QString& walked : walk) {
         struct stat st {};
-        if (::lstat(QFile::encodeName(walked).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return refuse(walked, QStringLiteral("not a folder"));
-        if (st.st_uid != ::geteuid() && st.st_uid != 0)
-            return refuse(walked, QStringLiteral("folder owned by another user"));
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
-            return refuse(walked, QStringLiteral("folder writable by other users"));
+        const QString reason = ::lstat(QFile::encodeName(walked).constData(), &st) == 0
+                                   ? Distrust(st, true, true)
+                                   : QStringLiteral("not a folder");
+        if (!reason.isEmpty())
+            return refuse(walked, S_ISDIR(st.st_mode) ? QStringLiteral("folder ") + reason : reason);
     }
     const QString file = folder + QLatin1Char('/') + info.fileName();
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return refuse(path, errno == ELOOP ? QStringLiteral("a symbolic link") : QStringLiteral("not found"));
     struct stat st {};
-    QString reason;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) reason = QStringLiteral("not a file");
-    else if (st.st_uid != ::geteuid() && st.st_uid != 0) reason = QStringLiteral("owned by another user");
-    else if (st.st_mode & (S_IWGRP | S_IWOTH)) reason = QStringLiteral("writable by other users");
+    const QString reason = ::fstat(fd, &st) == 0 ? Distrust(st, false, false) : QStringLiteral("not a file");
     if (!reason.isEmpty()) {
         ::close(fd);
         return refuse(path, reason);
