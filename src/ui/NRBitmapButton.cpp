@@ -124,7 +124,7 @@ void CNRBitmapButton2::paintEvent(QPaintEvent*) {
     switch (textAlign) {
         case 0: dc.DrawText(caption, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE); break;
         case 1:
-            r.left += 31;
+            r.left += kCaptionIndent;
             dc.DrawText(caption, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             break;
         case 2: dc.DrawText(caption, r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE); break;

@@ -42,8 +42,11 @@ public:
     // `text` becomes the caption, as when a template's button is taken over.
     explicit CNRBitmapButton2(QWidget* parent = nullptr, int id = 0, const QString& text = {});
 
+    // Where a left-aligned caption (textAlign 1) starts: right of the icon.
+    static constexpr int kCaptionIndent = 31;
+
     QString caption;
-    int textAlign = 0;  // 0 centred, 1 left after a 31-px indent, 2 right, other: left without indent
+    int textAlign = 0;  // 0 centred, 1 left after kCaptionIndent, 2 right, other: left without indent
     int iconBase = 0;
     const platform::ImageList* iconList;   // default g_IlButtonIcons; null: no icon
     const platform::ImageList* sliceList;  // default g_IlButtonSlices

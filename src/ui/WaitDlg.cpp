@@ -64,10 +64,10 @@ bool CWaitDlg::OnInitDialog() {
     stopButton->iconBase = 4;
     stopButton->update();
     messageField->setText(Unbroken(message));
-    // The caption starts 31 px in, right of the icon: where a language's word is longer than the rest
-    // of the button, the button grows about its centre so that the word stays whole.
+    // The caption starts right of the icon: where a language's word is longer than the rest of the
+    // button, the button grows about its centre so that the word stays whole.
     QRect b = stopButton->geometry();
-    const int need = 31 + QFontMetrics(g_SkinFont).horizontalAdvance(stopButton->caption) + 4;
+    const int need = CNRBitmapButton2::kCaptionIndent + QFontMetrics(g_SkinFont).horizontalAdvance(stopButton->caption) + 4;
     if (need > b.width()) b = QRect(b.center().x() + 1 - need / 2, b.y(), need, b.height());
     stopButton->setGeometry(b.x(), b.y(), b.width(), 21);
     if (!stopOffered) messageField->move(messageField->x(), messageField->y() + 20);

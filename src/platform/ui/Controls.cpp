@@ -1,18 +1,18 @@
 #include "platform/ui/Controls.h"
 
-#include "platform/ui/Gdi.h"
-
 #include <QFontMetrics>
-#include <QPainter>
-#include <QStyle>
 #include <QGlyphRun>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
-#include <vector>
 #include <algorithm>
+#include <vector>
+
+#include "platform/ui/Gdi.h"
 
 namespace platform {
 
@@ -31,15 +31,20 @@ void StaticText::paintEvent(QPaintEvent* e) {
     const QString shown = text();
     const QFontMetrics fm(font());
     const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
-    const bool plain = !shown.isEmpty() && !rich && pixmap().isNull() && indent() <= 0 && frameShape() == QFrame::NoFrame;
+    const bool rich =
+        textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    const bool plain =
+        !shown.isEmpty() && !rich && pixmap().isNull() && indent() <= 0 && frameShape() == QFrame::NoFrame;
     if (plain && wordWrap() && PaintWrappedByInk(box)) return;
-    if (!plain || fm.height() <= box.height() || shown.contains(u'\n') || wordWrap()) return QLabel::paintEvent(e);
+    if (!plain || fm.height() <= box.height() || shown.contains(u'\n') || wordWrap())
+        return QLabel::paintEvent(e);
     QPainter p(this);
     const int top = ShortBoxBaseline(fm, shown, box.top(), box.height()) - fm.ascent();
     const QRect line(box.left(), top, box.width(), fm.height());
-    style()->drawItemText(&p, line, static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine,
-                          palette(), isEnabled(), shown, foregroundRole());
+    style()->drawItemText(
+        &p, line,
+        static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine,
+        palette(), isEnabled(), shown, foregroundRole());
 }
 
 bool StaticText::PaintWrappedByInk(const QRect& box) {

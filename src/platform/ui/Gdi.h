@@ -23,16 +23,16 @@ constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); 
 constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
 
 // The one conversion between COLORREF and Qt's colours.
+inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline COLORREF FromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+
 // The baseline for one line of `text` in a box `height` px high from `top` that is lower than the font's
 // line (a 15-px check box under a 18-px line): the font's nominal ascent reserves room its glyphs do not
 // use, so the line is placed from the real ink instead: the band from the top of the font's capitals and
 // ascenders to the bottom of its descenders centred in the box, then moved so that the text's own ink
 // (another script's taller glyphs) stays inside the box where it can.
 int ShortBoxBaseline(const QFontMetrics& fm, const QString& text, int top, int height);
-
-inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-inline COLORREF FromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 
 // A GDI rectangle: right and bottom lie outside it.
 struct Rect {
